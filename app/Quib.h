@@ -1,0 +1,102 @@
+// The main window's state and behaviour without any toolkit: the messenger
+// client, the session being answered, the mood, the nickname read at start-up,
+// the reply log; the start-up sequence, Restore Original Nickname and Clear.
+// A front end (the Qt window, the console) owns one and forwards its events.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/ReplyLog.h"
+#include "common/Outcome.h"
+#include "emotion/Emotion.h"
+#include "emotion/EmotionBar.h"
+#include "messenger/MessengerClient.h"
+#include "messenger/Module4.h"
+#include "reply/Dispatcher.h"
+#include "reply/ReplyTable.h"
+
+namespace quib {
+
+// Creates the messenger client at start-up.
+class MessengerFactory {
+public:
+    virtual ~MessengerFactory() = default;
+    virtual Result<std::shared_ptr<MessengerClient>> create() = 0;
+};
+
+// The Clear box as the toolkit has it: unchecking it raises its Click again
+// when the value changes.
+class ClearBox {
+public:
+    virtual ~ClearBox() = default;
+    virtual void setUnchecked() = 0;
+};
+
+// Told of each stored level, whether or not the redraw drew anything.
+class EmotionWatcher {
+public:
+    virtual ~EmotionWatcher() = default;
+    virtual void emotionSet(std::int16_t level) = 0;
+};
+
+inline constexpr std::u16string_view kLoadedTag = u" [Quib Loaded]";
+inline constexpr std::u16string_view kGreetingFirstLine = u"Hello I Am Quib, An Msn Messenger Assistant";
+std::u16string greetingSecondLine(std::u16string_view siteAddress);
+
+class Quib final : public TextReceivedHandler, private DispatcherHost, private EmotionRedraw {
+public:
+    Quib(const ReplyTable& table, std::u16string_view siteAddress, MessengerFactory& messenger,
+         WindowMessages& windows, BarCanvas& canvas);
+    ~Quib() override;
+    Quib(const Quib&) = delete;
+    Quib& operator=(const Quib&) = delete;
+
+    // The load event: attaches to the client, marks nickname and status, types the
+    // greeting. Stops at the first failed step; what the earlier steps did stays.
+    Outcome Form_Load();
+    // The activate event: redraws the bar and its caption.
+    Outcome Form_Activate() { return showemotion(); }
+    // Restore Original Nickname: the nickname read at start-up, and Online.
+    Outcome RON_Click();
+    // Clear: unchecks the box (which may run this again, nested) and empties the log.
+    void Check1_Click(ClearBox& check1);
+
+    Outcome MSN_OnTextReceived(std::shared_ptr<ImSession> pIMSession, std::shared_ptr<MessengerUser> pSourceUser,
+                               const std::u16string& bstrMsgHeader, const std::u16string* bstrMsgText,
+                               bool* pfEnableDefault) override;
+
+    void setEmotionWatcher(EmotionWatcher* watcher) { watcher_ = watcher; }
+
+    const std::shared_ptr<MessengerClient>& MSN() const { return msn_; }
+    const std::shared_ptr<ImSession>& Ses() const { return ses_; }
+    std::int16_t emotionLevel() const override { return emotion_.emotionLevel(); }
+    std::string_view DescEmot() const { return emotion_.DescEmot(); }
+    const std::u16string& Text1() const { return text1_; }
+    const std::u16string& Text3() const { return text3_; }
+    ReplyLog& List1() { return list1_; }
+    const ReplyLog& List1() const { return list1_; }
+
+private:
+    void setSes(std::shared_ptr<ImSession> session) override { ses_ = std::move(session); }
+    Outcome appendToList1(std::u16string line) override;
+    Outcome SetEmotion(std::int16_t newLvl) override;
+    Outcome showemotion() override;
+
+    const ReplyTable& table_;
+    std::u16string siteAddress_;
+    MessengerFactory& messenger_;
+    Module4 module4_;
+    BarCanvas& canvas_;
+    EmotionWatcher* watcher_ = nullptr;
+
+    std::shared_ptr<MessengerClient> msn_;
+    std::shared_ptr<ImSession> ses_;
+    Emotion emotion_{*this};
+    std::u16string text1_;
+    std::u16string text3_;
+    ReplyLog list1_;
+};
+
+}  // namespace quib

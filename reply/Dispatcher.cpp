@@ -1,0 +1,67 @@
+#include "reply/Dispatcher.h"
+
+#include <limits>
+
+#include "messenger/MessageHeader.h"
+
+namespace quib {
+
+namespace {
+
+Result<std::u16string> senderName(MessengerUser* user) {
+    if (user == nullptr) return Result<std::u16string>::failure("no sender");
+    return user->userName();
+}
+
+Outcome send(const ReplyRule& rule, ImSession* session, MessengerUser* user) {
+    std::u16string text;
+    switch (rule.form) {
+        case ReplyForm::Fixed: text = rule.reply; break;
+        case ReplyForm::NameAfter:
+        case ReplyForm::NameBefore: {
+            auto name = senderName(user);
+            if (!name) return name.outcome();
+            text = rule.form == ReplyForm::NameAfter ? rule.reply + name.value() : name.value() + rule.reply;
+            break;
+        }
+    }
+    if (session == nullptr) return Outcome::failure("no session");
+    return session->sendText(std::u16string(MessageHeader), text);
+}
+
+Outcome log(const ReplyRule& rule, MessengerUser* user, DispatcherHost& host) {
+    if (!rule.logText) return Outcome::success();
+    auto name = senderName(user);
+    if (!name) return name.outcome();
+    return host.appendToList1(std::move(name.value()) + *rule.logText);
+}
+
+Outcome level(const ReplyRule& rule, DispatcherHost& host) {
+    const std::int16_t current = host.emotionLevel();
+    if (!rule.moodDelta) return host.SetEmotion(current);
+    const int sum = int{current} + int{*rule.moodDelta};
+    if (sum < std::numeric_limits<std::int16_t>::min() || sum > std::numeric_limits<std::int16_t>::max())
+        return Outcome::failure("emotion level out of range");
+    return host.SetEmotion(static_cast<std::int16_t>(sum));
+}
+
+}  // namespace
+
+Outcome MSN_OnTextReceived(const ReplyTable& table, DispatcherHost& host, std::shared_ptr<ImSession> pIMSession,
+                           std::shared_ptr<MessengerUser> pSourceUser, const std::u16string& /*bstrMsgHeader*/,
+                           const std::u16string* bstrMsgText, bool* /*pfEnableDefault*/) {
+    host.setSes(pIMSession);
+    static const std::u16string empty;
+    const std::u16string& text = bstrMsgText != nullptr ? *bstrMsgText : empty;
+    if (const ReplyRule* rule = table.find(text)) {
+        // Each step's failure is absorbed here on purpose: nothing is shown and
+        // the client is still told success.
+        (void)send(*rule, pIMSession.get(), pSourceUser.get());
+        (void)log(*rule, pSourceUser.get(), host);
+        (void)level(*rule, host);
+    }
+    host.setSes(nullptr);
+    return Outcome::success();
+}
+
+}  // namespace quib

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Quib.h"
+#include "tests/fakes/FakeMessenger.h"
+
+namespace quib {
+namespace {
+
+class FakeFactory final : public MessengerFactory {
+public:
+    Result<std::shared_ptr<MessengerClient>> create() override {
+        if (fail) return Result<std::shared_ptr<MessengerClient>>::failure("the messenger is not installed");
+        return Result<std::shared_ptr<MessengerClient>>::of(client);
+    }
+    std::shared_ptr<fakes::FakeClient> client = std::make_shared<fakes::FakeClient>();
+    bool fail = false;
+};
+
+// Behaves as the toolkit's check box: unchecking a checked box raises Click again.
+class ToolkitCheckBox final : public ClearBox {
+public:
+    void setUnchecked() override {
+        if (!checked) return;
+        checked = false;
+        ++nestedClicks;
+        quib->Check1_Click(*this);
+    }
+    bool checked = true;
+    int nestedClicks = 0;
+    Quib* quib = nullptr;
+};
+
+class QuibTest : public ::testing::Test {
+protected:
+    const ReplyTable table{u"quib.example"};
+    FakeFactory factory;
+    fakes::NoWindows windows;
+    fakes::FakeCanvas canvas;
+    Quib quib{table, u"quib.example", factory, windows, canvas};
+    fakes::FakeClient& client() { return *factory.client; }
+
+    void receive(const std::u16string& text) {
+        auto session = std::make_shared<fakes::FakeSession>();
+        auto user = std::make_shared<fakes::FakeUser>(u"Ann");
+        ASSERT_NE(client().handler, nullptr);
+        (void)client().handler->MSN_OnTextReceived(session, user, u"", &text, nullptr);
+    }
+};
+
+TEST_F(QuibTest, StartUpTagsTheNicknameSetsAwayAndSubscribes) {
+    client().nickname = u"Sam";
+    ASSERT_TRUE(quib.Form_Load().ok());
+    EXPECT_EQ(quib.Text1(), u"Sam");
+    EXPECT_EQ(quib.Text3(), u"Sam");
+    EXPECT_EQ(client().localNicknameCalls, 2);
+    EXPECT_EQ(client().nicknamesSet, (std::vector<std::u16string>{u"Sam [Quib Loaded]"}));
+    EXPECT_EQ(client().statusesSet, (std::vector<StatusCode>{StatusCode::Away}));
+    EXPECT_EQ(client().handler, &quib);
+    EXPECT_EQ(quib.MSN(), factory.client);
+}
+
+TEST_F(QuibTest, ATagLeftByAnEarlierRunIsTakenOffSoRestoreGivesTheUsersOwnName) {
+    client().nickname = u"Sam [Quib Loaded] [Quib Loaded]";
+    ASSERT_TRUE(quib.Form_Load().ok());
+    EXPECT_EQ(client().nickname, u"Sam [Quib Loaded]");
+    ASSERT_TRUE(quib.RON_Click().ok());
+    EXPECT_EQ(client().nickname, u"Sam");
+}
+
+TEST_F(QuibTest, AFailedStartUpStepStopsThereAndKeepsWhatWasDone) {
+    struct Case {
+        const char* name;
+        void (*arrange)(FakeFactory&);
+        std::size_t nicknamesSet;
+        std::size_t statusesSet;
+        std::string errorStart;
+    };
+    const Case cases[] = {
+        {"no client", [](FakeFactory& f) { f.fail = true; }, 0, 0, "Could not attach to the messenger"},
+        {"first read", [](FakeFactory& f) { f.client->failLocalNickname = true; }, 0, 0, "Could not read"},
+        {"second read", [](FakeFactory& f) { f.client->failLocalNicknameFromCall = 2; }, 0, 0, "Could not read"},
+        {"tag", [](FakeFactory& f) { f.client->failSetNickname = true; }, 0, 0, "Could not set your nickname"},
+        {"away", [](FakeFactory& f) { f.client->failSetStatus = true; }, 1, 0, "Could not set your status"},
+    };
+    for (const auto& c : cases) {
+        FakeFactory f;
+        c.arrange(f);
+        fakes::NoWindows noWindows;
+        fakes::FakeCanvas fakeCanvas;
+        Quib q{table, u"quib.example", f, noWindows, fakeCanvas};
+        const Outcome result = q.Form_Load();
+        EXPECT_FALSE(result.ok()) << c.name;
+        EXPECT_TRUE(result.error().starts_with(c.errorStart)) << c.name << ": " << result.error();
+        EXPECT_EQ(f.client->nicknamesSet.size(), c.nicknamesSet) << c.name;
+        EXPECT_EQ(f.client->statusesSet.size(), c.statusesSet) << c.name;
+    }
+}
+
+TEST_F(QuibTest, RestoreOriginalNicknamePutsBackTheNameReadAtStartAndGoesOnline) {
+    client().nickname = u"Sam";
+    ASSERT_TRUE(quib.Form_Load().ok());
+    client().nickname = u"Changed meanwhile";
+    ASSERT_TRUE(quib.RON_Click().ok());
+    ASSERT_TRUE(quib.RON_Click().ok());
+    EXPECT_EQ(client().nickname, u"Sam");
+    EXPECT_EQ(client().statusesSet, (std::vector<StatusCode>{StatusCode::Away, StatusCode::Online, StatusCode::Online}));
+    receive(u"hi");
+    EXPECT_EQ(quib.List1().size(), 1u) << "the assistant goes on answering";
+
+    client().failSetStatus = true;
+    EXPECT_FALSE(quib.RON_Click().ok());
+    client().failSetNickname = true;
+    EXPECT_FALSE(quib.RON_Click().ok());
+}
+
+TEST_F(QuibTest, ClearEmptiesTheLogAndTheNestedRunIsHarmless) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    receive(u"hi");
+    receive(u"bye");
+    ASSERT_EQ(quib.List1().size(), 2u);
+    const auto level = quib.emotionLevel();
+
+    ToolkitCheckBox box;
+    box.quib = &quib;
+    quib.Check1_Click(box);
+    EXPECT_FALSE(box.checked);
+    EXPECT_EQ(box.nestedClicks, 1);
+    EXPECT_TRUE(quib.List1().empty());
+    EXPECT_EQ(quib.emotionLevel(), level) << "Clear leaves the mood alone";
+
+    quib.Check1_Click(box);  // an already unchecked box and an empty log
+    EXPECT_EQ(box.nestedClicks, 1);
+    EXPECT_TRUE(quib.List1().empty());
+}
+
+TEST_F(QuibTest, MessagesMoveTheMoodAndRedrawTheBar) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    ASSERT_TRUE(quib.Form_Activate().ok());
+    EXPECT_EQ(canvas.caption, u"Quib's is Normal");
+    receive(u"i (l) quib");
+    EXPECT_EQ(quib.emotionLevel(), 10);
+    EXPECT_EQ(canvas.caption, u"Quib's is Ok");
+    EXPECT_EQ(quib.Ses(), nullptr);
+    ASSERT_EQ(canvas.fills.size(), 4u);
+    EXPECT_EQ(canvas.fills[3].colour, (Rgb{0, 0, 128}));
+}
+
+TEST_F(QuibTest, ClosingTheWindowStopsTheEvents) {
+    auto keep = factory.client;
+    {
+        Quib q{table, u"quib.example", factory, windows, canvas};
+        ASSERT_TRUE(q.Form_Load().ok());
+        EXPECT_EQ(keep->handler, &q);
+    }
+    EXPECT_EQ(keep->handler, nullptr);
+}
+
+}  // namespace
+}  // namespace quib
