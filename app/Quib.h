@@ -19,13 +19,6 @@
 
 namespace quib {
 
-// Creates the messenger client at start-up.
-class MessengerFactory {
-public:
-    virtual ~MessengerFactory() = default;
-    virtual Result<std::shared_ptr<MessengerClient>> create() = 0;
-};
-
 // The Clear box as the toolkit has it: unchecking it raises its Click again
 // when the value changes.
 class ClearBox {

@@ -59,4 +59,12 @@ public:
     virtual void subscribe(TextReceivedHandler* handler) = 0;
 };
 
+// Creates the messenger client when Quib starts; a client that is not there
+// (not installed, not running, nobody signed in) is a failure with its reason.
+class MessengerFactory {
+public:
+    virtual ~MessengerFactory() = default;
+    virtual Result<std::shared_ptr<MessengerClient>> create() = 0;
+};
+
 }  // namespace quib

@@ -1,0 +1,380 @@
+#include "messenger/local/LocalMessenger.h"
+
+#include <algorithm>
+#include <bit>
+#include <thread>
+
+#include "messenger/CodePage.h"
+
+namespace quib::local {
+
+namespace {
+
+constexpr std::size_t indexOf(Operation operation) { return static_cast<std::size_t>(operation); }
+
+bool nameMatches(const char* wanted, std::string_view actual) {
+    return wanted == nullptr || sameClassName(wanted, actual);
+}
+
+}  // namespace
+
+std::string_view operationName(Operation operation) {
+    switch (operation) {
+        case Operation::LocalNickname: return "localNickname";
+        case Operation::SetNickname: return "setNickname";
+        case Operation::SetStatus: return "setStatus";
+        case Operation::SendText: return "sendText";
+        case Operation::UserName: return "userName";
+    }
+    return {};
+}
+
+std::optional<Operation> operationNamed(std::string_view name) {
+    for (const Operation operation : kOperations)
+        if (operationName(operation) == name) return operation;
+    return std::nullopt;
+}
+
+// The session and the user hand their calls to the messenger, which may be gone
+// before them: the messenger's destructor cuts the link.
+class LocalMessenger::Session final : public ImSession {
+public:
+    Session(LocalMessenger* owner, std::u16string contact) : owner_(owner), contact_(std::move(contact)) {}
+    Outcome sendText(const std::u16string& header, const std::u16string& text) override {
+        if (owner_ == nullptr) return Outcome::failure("the messenger has closed");
+        return owner_->sendFrom(contact_, header, text);
+    }
+    void detach() { owner_ = nullptr; }
+
+private:
+    LocalMessenger* owner_;
+    std::u16string contact_;
+};
+
+class LocalMessenger::User final : public MessengerUser {
+public:
+    User(LocalMessenger* owner, std::u16string contact) : owner_(owner), contact_(std::move(contact)) {}
+    Result<std::u16string> userName() override {
+        if (owner_ == nullptr) return Result<std::u16string>::failure("the messenger has closed");
+        return owner_->nameOf(contact_);
+    }
+    void detach() { owner_ = nullptr; }
+
+private:
+    LocalMessenger* owner_;
+    std::u16string contact_;
+};
+
+struct LocalMessenger::Contact {
+    std::u16string name;
+    std::shared_ptr<Session> session;
+    std::shared_ptr<User> user;
+    std::vector<ChatLine> lines;
+    bool windowAnswers = true;
+};
+
+struct LocalMessenger::Control {
+    WindowHandle handle;
+    std::string className;
+    ControlRole role = ControlRole::History;
+    std::u16string text;
+    bool spaceDown = false;  // the Send button acts when the space key comes back up
+};
+
+struct LocalMessenger::Window {
+    WindowHandle handle;
+    std::u16string contact;
+    std::string className;
+    std::u16string text;  // the title
+    std::vector<Control> controls;
+};
+
+LocalMessenger::LocalMessenger(std::u16string nickname) : nickname_(std::move(nickname)) {}
+
+LocalMessenger::~LocalMessenger() {
+    for (auto& [name, contact] : contacts_) {
+        contact->session->detach();
+        contact->user->detach();
+    }
+}
+
+void LocalMessenger::setFailing(Operation operation, bool fails) { failing_[indexOf(operation)] = fails; }
+
+bool LocalMessenger::failing(Operation operation) const { return failing_[indexOf(operation)]; }
+
+Outcome LocalMessenger::failure(Operation operation) const {
+    return Outcome::failure(std::string(operationName(operation)) + " failed");
+}
+
+void LocalMessenger::addObserver(LocalObserver* observer) {
+    if (observer != nullptr) observers_.push_back(observer);
+}
+
+void LocalMessenger::removeObserver(LocalObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+template <class Call>
+void LocalMessenger::tell(Call call) const {
+    // A copy, so an observer may add or remove observers while being told.
+    const std::vector<LocalObserver*> observers = observers_;
+    for (LocalObserver* observer : observers) call(*observer);
+}
+
+void LocalMessenger::addContact(const std::u16string& name) {
+    if (contacts_.contains(name)) return;
+    auto added = std::make_unique<Contact>();
+    added->name = name;
+    added->session = std::make_shared<Session>(this, name);
+    added->user = std::make_shared<User>(this, name);
+    contacts_.emplace(name, std::move(added));
+}
+
+bool LocalMessenger::hasContact(const std::u16string& name) const { return contact(name) != nullptr; }
+
+LocalMessenger::Contact* LocalMessenger::contact(const std::u16string& name) {
+    const auto found = contacts_.find(name);
+    return found == contacts_.end() ? nullptr : found->second.get();
+}
+
+const LocalMessenger::Contact* LocalMessenger::contact(const std::u16string& name) const {
+    const auto found = contacts_.find(name);
+    return found == contacts_.end() ? nullptr : found->second.get();
+}
+
+std::shared_ptr<ImSession> LocalMessenger::session(const std::u16string& name) {
+    Contact* known = contact(name);
+    return known != nullptr ? known->session : nullptr;
+}
+
+std::shared_ptr<MessengerUser> LocalMessenger::user(const std::u16string& name) {
+    Contact* known = contact(name);
+    return known != nullptr ? known->user : nullptr;
+}
+
+std::span<const ChatLine> LocalMessenger::conversation(const std::u16string& name) const {
+    const Contact* known = contact(name);
+    if (known == nullptr) return {};
+    return known->lines;
+}
+
+Outcome LocalMessenger::contactSends(const std::u16string& name, const std::u16string& text) {
+    Contact* sender = contact(name);
+    if (sender == nullptr) return Outcome::failure("no contact of that name");
+    sender->lines.push_back({Speaker::Contact, text});
+    tell([&](LocalObserver& o) { o.contactSaid(name, text); });
+    if (handler_ == nullptr) return Outcome::success();
+    // Held here as well, so the objects outlive the event whatever the handler keeps.
+    const std::shared_ptr<ImSession> session = sender->session;
+    const std::shared_ptr<MessengerUser> user = sender->user;
+    const std::u16string header(kIncomingHeader);
+    bool enableDefault = true;
+    return handler_->MSN_OnTextReceived(session, user, header, &text, &enableDefault);
+}
+
+Outcome LocalMessenger::sendFrom(const std::u16string& name, const std::u16string& header, const std::u16string& text) {
+    if (failing(Operation::SendText)) return failure(Operation::SendText);
+    Contact* to = contact(name);
+    if (to == nullptr) return Outcome::failure("no contact of that name");
+    to->lines.push_back({Speaker::Assistant, text});
+    tell([&](LocalObserver& o) { o.replySent(name, header, text); });
+    return Outcome::success();
+}
+
+Result<std::u16string> LocalMessenger::nameOf(const std::u16string& name) const {
+    if (failing(Operation::UserName)) return Result<std::u16string>::failure(failure(Operation::UserName));
+    return Result<std::u16string>::of(name);
+}
+
+Result<std::u16string> LocalMessenger::localNickname() {
+    if (failing(Operation::LocalNickname)) return Result<std::u16string>::failure(failure(Operation::LocalNickname));
+    return Result<std::u16string>::of(nickname_);
+}
+
+Outcome LocalMessenger::setNickname(const std::u16string& nickname) {
+    if (failing(Operation::SetNickname)) return failure(Operation::SetNickname);
+    nickname_ = nickname;
+    tell([&](LocalObserver& o) { o.nicknameSet(nickname_); });
+    return Outcome::success();
+}
+
+Outcome LocalMessenger::setStatus(StatusCode code) {
+    if (failing(Operation::SetStatus)) return failure(Operation::SetStatus);
+    status_ = code;
+    tell([&](LocalObserver& o) { o.statusSet(code); });
+    return Outcome::success();
+}
+
+Result<WindowHandle> LocalMessenger::openConversation(const std::u16string& name, const WindowLayout& layout) {
+    if (contact(name) == nullptr) return Result<WindowHandle>::failure("no contact of that name");
+    if (const Window* open = windowOf(name)) return Result<WindowHandle>::of(open->handle);
+    auto opened = std::make_unique<Window>();
+    opened->handle = WindowHandle{nextHandle_++};
+    opened->contact = name;
+    opened->className = layout.className;
+    opened->text = name + u" - Conversation";
+    for (const ChildControl& child : layout.controls) {
+        Control control{WindowHandle{nextHandle_++}, child.className, child.role, {}, false};
+        if (child.role == ControlRole::SendButton) control.text = u"Send";
+        opened->controls.push_back(std::move(control));
+    }
+    const WindowHandle handle = opened->handle;
+    windows_.push_back(std::move(opened));
+    tell([&](LocalObserver& o) { o.conversationOpened(name); });
+    return Result<WindowHandle>::of(handle);
+}
+
+void LocalMessenger::closeConversation(const std::u16string& name) {
+    const auto open = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->contact == name; });
+    if (open == windows_.end()) return;
+    windows_.erase(open);
+    tell([&](LocalObserver& o) { o.conversationClosed(name); });
+}
+
+WindowHandle LocalMessenger::conversationWindow(const std::u16string& name) const {
+    const Window* open = windowOf(name);
+    return open != nullptr ? open->handle : WindowHandle{};
+}
+
+void LocalMessenger::setAnswering(const std::u16string& name, bool answers) {
+    if (Contact* known = contact(name)) known->windowAnswers = answers;
+}
+
+LocalMessenger::Window* LocalMessenger::window(WindowHandle handle) {
+    for (auto& w : windows_) {
+        if (w->handle == handle) return w.get();
+        for (const Control& c : w->controls)
+            if (c.handle == handle) return w.get();
+    }
+    return nullptr;
+}
+
+LocalMessenger::Window* LocalMessenger::windowOf(const std::u16string& name) {
+    for (auto& w : windows_)
+        if (w->contact == name) return w.get();
+    return nullptr;
+}
+
+const LocalMessenger::Window* LocalMessenger::windowOf(const std::u16string& name) const {
+    for (const auto& w : windows_)
+        if (w->contact == name) return w.get();
+    return nullptr;
+}
+
+LocalMessenger::Control* LocalMessenger::controlOf(Window& w, ControlRole role) {
+    for (Control& c : w.controls)
+        if (c.role == role) return &c;
+    return nullptr;
+}
+
+Outcome LocalMessenger::setInputText(const std::u16string& name, const std::u16string& text) {
+    Window* open = windowOf(name);
+    if (open == nullptr) return Outcome::failure("no conversation window open");
+    Control* input = controlOf(*open, ControlRole::InputBox);
+    if (input == nullptr) return Outcome::failure("the conversation window has no input box");
+    input->text = text;
+    tell([&](LocalObserver& o) { o.typed(name, text); });
+    return Outcome::success();
+}
+
+Outcome LocalMessenger::pressSend(const std::u16string& name) {
+    Window* open = windowOf(name);
+    if (open == nullptr) return Outcome::failure("no conversation window open");
+    if (controlOf(*open, ControlRole::SendButton) == nullptr)
+        return Outcome::failure("the conversation window has no Send button");
+    send(*open);
+    return Outcome::success();
+}
+
+std::u16string LocalMessenger::inputText(const std::u16string& name) const {
+    const Window* open = windowOf(name);
+    if (open == nullptr) return {};
+    for (const Control& c : open->controls)
+        if (c.role == ControlRole::InputBox) return c.text;
+    return {};
+}
+
+void LocalMessenger::send(Window& w) {
+    Control* input = controlOf(w, ControlRole::InputBox);
+    // As in the client, an empty box sends nothing.
+    if (input == nullptr || input->text.empty()) return;
+    std::u16string text = std::move(input->text);
+    input->text.clear();
+    const std::u16string name = w.contact;
+    if (Contact* to = contact(name)) to->lines.push_back({Speaker::User, text});
+    tell([&](LocalObserver& o) { o.said(name, text); });
+}
+
+WindowHandle LocalMessenger::FindWindowA(const char* lpClassName, const char* lpWindowName) {
+    return FindWindowExA({}, {}, lpClassName, lpWindowName);
+}
+
+WindowHandle LocalMessenger::FindWindowExA(WindowHandle hWndParent, WindowHandle hWndChildAfter,
+                                           const char* lpszClass, const char* lpszWindow) {
+    // The search starts after hWndChildAfter, which must then be one of the walked windows.
+    bool started = !hWndChildAfter;
+    if (!hWndParent) {
+        for (const auto& w : windows_) {
+            if (started && nameMatches(lpszClass, w->className) && nameMatches(lpszWindow, toAnsi(w->text)))
+                return w->handle;
+            if (w->handle == hWndChildAfter) started = true;
+        }
+        return {};
+    }
+    for (const auto& w : windows_) {
+        if (w->handle != hWndParent) continue;
+        for (const Control& c : w->controls) {
+            if (started && nameMatches(lpszClass, c.className) && nameMatches(lpszWindow, toAnsi(c.text)))
+                return c.handle;
+            if (c.handle == hWndChildAfter) started = true;
+        }
+        return {};
+    }
+    return {};
+}
+
+MessageAnswer LocalMessenger::SendMessageA(WindowHandle hWnd, std::uint32_t Msg, std::uintptr_t wParam,
+                                           std::intptr_t lParam, std::chrono::milliseconds wait) {
+    Window* target = hWnd ? window(hWnd) : nullptr;
+    if (target == nullptr) return MessageAnswer::NoWindow;
+    if (const Contact* owner = contact(target->contact); owner != nullptr && !owner->windowAnswers) {
+        std::this_thread::sleep_for(std::max(wait, std::chrono::milliseconds{0}));
+        return MessageAnswer::TimedOut;
+    }
+    Control* control = nullptr;
+    for (Control& c : target->controls)
+        if (c.handle == hWnd) control = &c;
+
+    switch (Msg) {
+        case WM_SETTEXT: {
+            const auto* ansi = std::bit_cast<const char*>(lParam);
+            std::u16string text = ansi != nullptr ? fromAnsi(ansi) : std::u16string();
+            if (control == nullptr) {
+                target->text = std::move(text);
+                return MessageAnswer::Handled;
+            }
+            const bool isInput = control->role == ControlRole::InputBox;
+            control->text = std::move(text);
+            if (isInput) {
+                const std::u16string name = target->contact;
+                const std::u16string typed = control->text;
+                tell([&](LocalObserver& o) { o.typed(name, typed); });
+            }
+            return MessageAnswer::Handled;
+        }
+        case WM_KEYDOWN:
+            if (control != nullptr && control->role == ControlRole::SendButton && wParam == VK_SPACE)
+                control->spaceDown = true;
+            return MessageAnswer::Handled;
+        case WM_KEYUP:
+            if (control != nullptr && control->role == ControlRole::SendButton && wParam == VK_SPACE &&
+                control->spaceDown) {
+                control->spaceDown = false;
+                send(*target);
+            }
+            return MessageAnswer::Handled;
+        default: return MessageAnswer::Handled;
+    }
+}
+
+}  // namespace quib::local
