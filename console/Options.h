@@ -1,0 +1,38 @@
+// The command line of quib-console.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/Outcome.h"
+#include "console/BuiltinBackend.h"
+
+namespace quib::console {
+
+enum class InputMode : std::uint8_t {
+    Plain,  // people: type as the contact, read what Quib does
+    Json,   // scripts: one JSON object a line each way
+};
+
+// Which messenger Quib attaches to.
+enum class MessengerChoice : std::uint8_t {
+    Auto,     // Pidgin or Finch when its service is on the session bus, else the built-in one
+    Builtin,
+    Purple,   // Pidgin or Finch over D-Bus
+};
+
+struct ConsoleOptions {
+    InputMode mode = InputMode::Plain;
+    MessengerChoice messenger = MessengerChoice::Auto;
+    BuiltinSettings builtin;
+    bool help = false;
+};
+
+// The arguments after the program's name; texts are UTF-8. A failure names the
+// offending argument, for the usage message.
+Result<ConsoleOptions> parseArguments(std::span<const std::string_view> arguments);
+std::string usage();
+
+}  // namespace quib::console

@@ -1,0 +1,112 @@
+#include "console/PlainText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/Utf.h"
+#include "console/Joined.h"
+#include "emotion/Emotion.h"
+
+namespace quib::console {
+
+namespace {
+
+constexpr int kBarCells = 10;
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+Command parsePlainLine(std::string_view line, const std::u16string& currentContact) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) return NoCommand{};
+    if (line.starts_with("//")) return ContactSends{currentContact, fromUtf8(line.substr(1))};
+    if (!line.starts_with('/')) return ContactSends{currentContact, fromUtf8(line)};
+    const std::string_view rest = line.substr(1);
+    const auto space = rest.find(' ');
+    const std::string_view word = rest.substr(0, space);
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view{} : trimmed(rest.substr(space));
+    if (word == "from") {
+        if (argument.empty()) return NotUnderstood{"/from needs a contact's name"};
+        return WriteAs{fromUtf8(argument)};
+    }
+    if (!argument.empty()) return NotUnderstood{joined({"/", word, " takes nothing after it"})};
+    if (word == "restore") return RestoreNickname{};
+    if (word == "clear") return ClearLog{};
+    if (word == "help") return ShowHelp{};
+    if (word == "quit") return Quit{};
+    return NotUnderstood{joined({"unknown command /", word, " (/help lists them)"})};
+}
+
+std::string_view plainHelp() {
+    return "Each line you type is sent to you by the contact you write as.\n"
+           "  /from NAME   write as NAME from now on (a new name becomes a contact)\n"
+           "  /restore     Restore Original Nickname\n"
+           "  /clear       empty the reply log\n"
+           "  /quit        leave (so does the end of input)\n"
+           "  //TEXT       send a text that starts with \"/\"";
+}
+
+void PlainEvents::line(std::string_view lead, std::u16string_view text) {
+    std::string shown(lead);
+    for (const char c : toUtf8(text)) {
+        if (c == '\f' || c == '\n' || c == '\r')
+            shown += "\n    ";
+        else
+            shown.push_back(c);
+    }
+    out_ << shown << '\n';
+}
+
+void PlainEvents::nickname(const std::u16string& text) { line("nickname: ", text); }
+
+void PlainEvents::status(StatusCode code) {
+    const auto number = std::to_string(static_cast<std::int32_t>(code));
+    switch (code) {
+        case StatusCode::Online: out_ << "status: Online (" << number << ")\n"; return;
+        case StatusCode::Away: out_ << "status: Away (" << number << ")\n"; return;
+    }
+    out_ << "status: " << number << '\n';
+}
+
+void PlainEvents::typed(const std::u16string&, const std::u16string& text) { line("typed: ", text); }
+
+void PlainEvents::said(const std::u16string& to, const std::u16string& text) {
+    line(joined({"You -> ", toUtf8(to), ": "}), text);
+}
+
+void PlainEvents::sent(const std::u16string& to, const std::u16string&, const std::u16string& text) {
+    line(joined({"Quib -> ", toUtf8(to), ": "}), text);
+}
+
+void PlainEvents::contactSaid(const std::u16string& from, const std::u16string& text) {
+    line(toUtf8(from) + "> ", text);
+}
+
+void PlainEvents::logged(std::u16string_view text) { line("log: ", text); }
+
+void PlainEvents::cleared() { out_ << "log: (cleared)\n"; }
+
+void PlainEvents::mood(std::int16_t level, const std::optional<MoodPicture>& picture) {
+    out_ << "mood: " << level << ' ' << DescEmot(level);
+    if (!picture) {
+        out_ << " (the bar cannot show it)\n";
+        return;
+    }
+    const float height = picture->barBottom - picture->barTop;
+    const float filled = height > 0 ? (picture->barBottom - picture->fillTop) / height : 0;
+    const int cells = std::clamp(static_cast<int>(std::lround(filled * kBarCells)), 0, kBarCells);
+    out_ << " [" << std::string(static_cast<std::size_t>(cells), '=')
+         << std::string(static_cast<std::size_t>(kBarCells - cells), '.') << "]\n";
+}
+
+void PlainEvents::error(std::string_view message) { out_ << "error: " << message << '\n'; }
+
+void PlainEvents::note(std::string_view text) { out_ << text << '\n'; }
+
+}  // namespace quib::console

@@ -1,0 +1,85 @@
+#include "console/PlainText.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "common/Utf.h"
+#include "console/BuiltinBackend.h"
+#include "console/ConsoleSession.h"
+#include "reply/ReplyTable.h"
+
+namespace quib::console {
+namespace {
+
+std::vector<std::string> linesOf(std::ostringstream& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(std::exchange(out, std::ostringstream{}).str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(PlainConsole, ShowsAConversationReadablyAndTakesSlashCommands) {
+    const ReplyRule* hi = replyTable().find(u"hi");
+    ASSERT_NE(hi, nullptr);
+    ASSERT_TRUE(hi->logText && hi->moodDelta && hi->form == ReplyForm::Fixed);
+    ASSERT_EQ(replyTable().find(u"/hi"), nullptr);
+
+    BuiltinBackend backend;
+    std::ostringstream out;
+    PlainEvents sink(out);
+    ConsoleSession session(backend, sink, InputMode::Plain, u"Ann");
+    ASSERT_TRUE(session.start().ok());
+    const auto start = linesOf(out);
+    ASSERT_EQ(start.size(), 8U);
+    EXPECT_EQ(start[0], "nickname: Me [Quib Loaded]");
+    EXPECT_EQ(start[1], "status: Away (34)");
+    EXPECT_EQ(start[2], "typed: Hello I Am Quib, An Msn Messenger Assistant");
+    EXPECT_EQ(start[3], "You -> Ann: Hello I Am Quib, An Msn Messenger Assistant");
+    EXPECT_EQ(start[6], "mood: 0 Normal [=====.....]");
+
+    session.handleLine("hi");
+    const std::string word(DescEmot(*hi->moodDelta));
+    EXPECT_EQ(linesOf(out), (std::vector<std::string>{"Ann> hi", "Quib -> Ann: " + toUtf8(hi->reply),
+                                                      "log: Ann" + toUtf8(*hi->logText),
+                                                      "mood: " + std::to_string(*hi->moodDelta) + " " + word +
+                                                          " [=====.....]"}));
+    session.handleLine("/from  Bob ");
+    EXPECT_EQ(session.currentContact(), u"Bob");
+    linesOf(out);
+    session.handleLine("hi");
+    EXPECT_EQ(linesOf(out).at(1), "Quib -> Bob: " + toUtf8(hi->reply));
+    session.handleLine("//hi");
+    EXPECT_EQ(linesOf(out), (std::vector<std::string>{"Bob> /hi"}));
+    session.handleLine("/clear");
+    EXPECT_EQ(linesOf(out), (std::vector<std::string>{"log: (cleared)"}));
+    EXPECT_TRUE(session.quib().List1().empty());
+    session.handleLine("/restore");
+    EXPECT_EQ(linesOf(out), (std::vector<std::string>{"nickname: Me", "status: Online (2)"}));
+    for (const char* wrong : {"/dance", "/from", "/clear now"}) {
+        EXPECT_EQ(session.handleLine(wrong).next, LineOutcome::Next::Continue);
+        const auto lines = linesOf(out);
+        ASSERT_EQ(lines.size(), 1U) << wrong;
+        EXPECT_TRUE(lines[0].starts_with("error: ")) << wrong;
+    }
+    session.handleLine("");
+    EXPECT_TRUE(linesOf(out).empty());
+    EXPECT_EQ(session.handleLine("/quit").next, LineOutcome::Next::Quit);
+}
+
+TEST(PlainConsole, BreaksAndTheBarAreDrawnInText) {
+    std::ostringstream out;
+    PlainEvents sink(out);
+    sink.sent(u"Ann", u"H", u"Menu\f\f!Food\f!Drink");
+    sink.mood(300, MoodPicture{u"", 720, 4874, 720, {}});
+    sink.mood(-300, MoodPicture{u"", 720, 4874, 4874, {}});
+    sink.mood(4000, std::nullopt);
+    EXPECT_EQ(out.str(),
+              "Quib -> Ann: Menu\n    \n    !Food\n    !Drink\n"
+              "mood: 300 Extremely Happy [==========]\n"
+              "mood: -300 Angry [..........]\n"
+              "mood: 4000 Extremely Happy (the bar cannot show it)\n");
+}
+
+}  // namespace
+}  // namespace quib::console
