@@ -1,0 +1,171 @@
+#include "tests/fakes/FakePurpleService.h"
+
+#include <algorithm>
+
+#include "messenger/purple/PurpleText.h"
+
+namespace quib::fakes {
+
+namespace {
+
+template <class T>
+Result<T> refused(const char* name) {
+    return Result<T>::failure(std::string(name) + " refused");
+}
+
+}  // namespace
+
+bool FakePurpleService::fails(const char* name) {
+    calls.emplace_back(name);
+    timeoutsSeen.push_back(timeout);
+    return failing.contains(name);
+}
+
+int FakePurpleService::callsOf(const std::string& name) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+}
+
+FakePurpleService::Conversation* FakePurpleService::conversation(PurpleId id) {
+    const auto found = std::find_if(conversations.begin(), conversations.end(),
+                                    [&](const Conversation& c) { return c.id == id; });
+    return found == conversations.end() ? nullptr : &*found;
+}
+
+Result<std::vector<PurpleId>> FakePurpleService::PurpleAccountsGetAllActive() {
+    if (fails("PurpleAccountsGetAllActive")) return refused<std::vector<PurpleId>>("PurpleAccountsGetAllActive");
+    std::vector<PurpleId> ids;
+    for (const Account& a : accounts) ids.push_back(a.id);
+    return Result<std::vector<PurpleId>>::of(ids);
+}
+
+Result<bool> FakePurpleService::PurpleAccountIsConnected(PurpleId account) {
+    if (fails("PurpleAccountIsConnected")) return refused<bool>("PurpleAccountIsConnected");
+    for (const Account& a : accounts)
+        if (a.id == account) return Result<bool>::of(a.connected);
+    return refused<bool>("PurpleAccountIsConnected");
+}
+
+Result<std::u16string> FakePurpleService::PurpleAccountGetNameForDisplay(PurpleId account) {
+    if (fails("PurpleAccountGetNameForDisplay")) return refused<std::u16string>("PurpleAccountGetNameForDisplay");
+    for (const Account& a : accounts)
+        if (a.id == account) return Result<std::u16string>::of(a.alias.empty() ? a.username : a.alias);
+    return refused<std::u16string>("PurpleAccountGetNameForDisplay");
+}
+
+Outcome FakePurpleService::PurpleAccountSetAlias(PurpleId account, const std::u16string& alias) {
+    if (fails("PurpleAccountSetAlias")) return Outcome::failure("PurpleAccountSetAlias refused");
+    for (Account& a : accounts) {
+        if (a.id != account) continue;
+        a.alias = alias;
+        return Outcome::success();
+    }
+    return Outcome::failure("no such account");
+}
+
+Result<PurpleId> FakePurpleService::PurplePrimitiveGetTypeFromId(const std::u16string& id) {
+    if (fails("PurplePrimitiveGetTypeFromId")) return refused<PurpleId>("PurplePrimitiveGetTypeFromId");
+    const auto found = primitives.find(id);
+    return Result<PurpleId>::of(found == primitives.end() ? 0 : found->second);
+}
+
+Result<PurpleId> FakePurpleService::PurpleSavedstatusNew(const std::u16string& title, PurpleId type) {
+    if (fails("PurpleSavedstatusNew")) return refused<PurpleId>("PurpleSavedstatusNew");
+    savedStatuses.emplace_back(title, type);
+    return Result<PurpleId>::of(static_cast<PurpleId>(savedStatuses.size()));
+}
+
+Outcome FakePurpleService::PurpleSavedstatusActivate(PurpleId savedStatus) {
+    if (fails("PurpleSavedstatusActivate")) return Outcome::failure("PurpleSavedstatusActivate refused");
+    if (savedStatus < 1 || static_cast<std::size_t>(savedStatus) > savedStatuses.size())
+        return Outcome::failure("no such saved status");
+    activatedTypes.push_back(savedStatuses[static_cast<std::size_t>(savedStatus) - 1].second);
+    return Outcome::success();
+}
+
+Result<std::u16string> FakePurpleService::PurpleMarkupStripHtml(const std::u16string& html) {
+    if (fails("PurpleMarkupStripHtml")) return refused<std::u16string>("PurpleMarkupStripHtml");
+    // The real client crashes on an empty text.
+    if (html.empty()) return refused<std::u16string>("PurpleMarkupStripHtml of an empty text");
+    const auto found = stripped.find(html);
+    return Result<std::u16string>::of(found == stripped.end() ? html : found->second);
+}
+
+Result<std::vector<PurpleId>> FakePurpleService::PurpleGetIms() {
+    if (fails("PurpleGetIms")) return refused<std::vector<PurpleId>>("PurpleGetIms");
+    std::vector<PurpleId> ids;
+    for (const Conversation& c : conversations) ids.push_back(c.id);
+    return Result<std::vector<PurpleId>>::of(ids);
+}
+
+Result<std::u16string> FakePurpleService::PurpleConversationGetTitle(PurpleId id) {
+    if (fails("PurpleConversationGetTitle")) return refused<std::u16string>("PurpleConversationGetTitle");
+    const Conversation* c = conversation(id);
+    if (c == nullptr) return refused<std::u16string>("PurpleConversationGetTitle");
+    return Result<std::u16string>::of(c->title);
+}
+
+Result<PurpleId> FakePurpleService::PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,
+                                                                      PurpleId account) {
+    if (fails("PurpleFindConversationWithAccount")) return refused<PurpleId>("PurpleFindConversationWithAccount");
+    if (type != kPurpleConvIm) return Result<PurpleId>::of(0);
+    for (const Conversation& c : conversations)
+        if (c.account == account && c.contact == bareAccountName(name)) return Result<PurpleId>::of(c.id);
+    return Result<PurpleId>::of(0);
+}
+
+Result<PurpleId> FakePurpleService::PurpleConversationNew(PurpleId type, PurpleId account,
+                                                          const std::u16string& name) {
+    if (fails("PurpleConversationNew")) return refused<PurpleId>("PurpleConversationNew");
+    if (type != kPurpleConvIm) return Result<PurpleId>::of(0);
+    conversations.push_back({nextConversation, account, bareAccountName(name), bareAccountName(name)});
+    return Result<PurpleId>::of(nextConversation++);
+}
+
+Result<PurpleId> FakePurpleService::PurpleConvIm(PurpleId id) {
+    if (fails("PurpleConvIm")) return refused<PurpleId>("PurpleConvIm");
+    if (conversation(id) == nullptr) return refused<PurpleId>("PurpleConvIm of a closed conversation");
+    return Result<PurpleId>::of(imOf(id));
+}
+
+Outcome FakePurpleService::PurpleConvImSend(PurpleId im, const std::u16string& html) {
+    if (fails("PurpleConvImSend")) return Outcome::failure("PurpleConvImSend refused");
+    if (html.empty()) return Outcome::failure("PurpleConvImSend of an empty text");
+    const PurpleId id = im - imOf(0);
+    if (conversation(id) == nullptr) return Outcome::failure("PurpleConvImSend into a closed conversation");
+    sent.push_back({id, html});
+    return Outcome::success();
+}
+
+Result<PurpleId> FakePurpleService::PurpleFindBuddy(PurpleId account, const std::u16string& name) {
+    if (fails("PurpleFindBuddy")) return refused<PurpleId>("PurpleFindBuddy");
+    for (const Buddy& b : buddies)
+        if (b.account == account && b.name == bareAccountName(name)) return Result<PurpleId>::of(b.id);
+    return Result<PurpleId>::of(0);
+}
+
+Result<std::u16string> FakePurpleService::PurpleBuddyGetAlias(PurpleId buddy) {
+    if (fails("PurpleBuddyGetAlias")) return refused<std::u16string>("PurpleBuddyGetAlias");
+    for (const Buddy& b : buddies)
+        if (b.id == buddy) return Result<std::u16string>::of(b.alias);
+    return refused<std::u16string>("PurpleBuddyGetAlias");
+}
+
+void FakePurpleService::receive(PurpleId account, const std::u16string& sender, const std::u16string& html,
+                                PurpleId conversationId) {
+    if (listener != nullptr) listener->ReceivedImMsg(account, sender, html, conversationId, 2);
+}
+
+void FakePurpleService::restart(PurpleId offset) {
+    ++runCount;
+    for (Account& a : accounts) a.id += offset;
+    for (Conversation& c : conversations) {
+        c.id += offset;
+        c.account += offset;
+    }
+    for (Buddy& b : buddies) {
+        b.id += offset;
+        b.account += offset;
+    }
+}
+
+}  // namespace quib::fakes

@@ -1,0 +1,100 @@
+// A stand-in for Pidgin/Finch behind PurpleService: a few accounts, buddies and
+// IM conversations, with public knobs that make any call fail and a record of
+// what was called and sent. Names are matched as the client matches them: a
+// full name with resource finds the buddy or conversation of its bare name.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "messenger/purple/PurpleService.h"
+
+namespace quib::fakes {
+
+class FakePurpleService final : public PurpleService {
+public:
+    struct Account {
+        PurpleId id;
+        std::u16string username;
+        std::u16string alias;
+        bool connected = true;
+    };
+    struct Conversation {
+        PurpleId id;
+        PurpleId account;
+        std::u16string contact;  // bare name
+        std::u16string title;
+    };
+    struct Buddy {
+        PurpleId id;
+        PurpleId account;
+        std::u16string name;  // bare name
+        std::u16string alias;
+    };
+    struct Sent {
+        PurpleId conversation;
+        std::u16string html;
+    };
+
+    std::uint64_t run() const override { return runCount; }
+    bool answering() const override { return isAnswering; }
+    std::chrono::milliseconds callTimeout() const override { return timeout; }
+    void setCallTimeout(std::chrono::milliseconds t) override { timeout = t; }
+    void setListener(PurpleListener* l) override { listener = l; }
+
+    Result<std::vector<PurpleId>> PurpleAccountsGetAllActive() override;
+    Result<bool> PurpleAccountIsConnected(PurpleId account) override;
+    Result<std::u16string> PurpleAccountGetNameForDisplay(PurpleId account) override;
+    Outcome PurpleAccountSetAlias(PurpleId account, const std::u16string& alias) override;
+    Result<PurpleId> PurplePrimitiveGetTypeFromId(const std::u16string& id) override;
+    Result<PurpleId> PurpleSavedstatusNew(const std::u16string& title, PurpleId type) override;
+    Outcome PurpleSavedstatusActivate(PurpleId savedStatus) override;
+    Result<std::u16string> PurpleMarkupStripHtml(const std::u16string& html) override;
+    Result<std::vector<PurpleId>> PurpleGetIms() override;
+    Result<std::u16string> PurpleConversationGetTitle(PurpleId conversation) override;
+    Result<PurpleId> PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,
+                                                       PurpleId account) override;
+    Result<PurpleId> PurpleConversationNew(PurpleId type, PurpleId account, const std::u16string& name) override;
+    Result<PurpleId> PurpleConvIm(PurpleId conversation) override;
+    Outcome PurpleConvImSend(PurpleId im, const std::u16string& html) override;
+    Result<PurpleId> PurpleFindBuddy(PurpleId account, const std::u16string& name) override;
+    Result<std::u16string> PurpleBuddyGetAlias(PurpleId buddy) override;
+
+    // Raises the client's incoming-message signal.
+    void receive(PurpleId account, const std::u16string& sender, const std::u16string& html, PurpleId conversation);
+    // The client quits and starts again: a new run, and every object gets a new id (old + offset).
+    void restart(PurpleId offset);
+    // The IM id the client gives a conversation.
+    static PurpleId imOf(PurpleId conversation) { return conversation + 100000; }
+
+    std::vector<Account> accounts;
+    std::vector<Conversation> conversations;  // open, in the client's order
+    std::vector<Buddy> buddies;
+    std::map<std::u16string, std::u16string> stripped;  // html -> plain; others come back unchanged
+    std::map<std::u16string, PurpleId> primitives{{u"away", 5}, {u"available", 2}};
+
+    std::uint64_t runCount = 1;
+    bool isAnswering = true;
+    std::chrono::milliseconds timeout{2000};
+    std::set<std::string> failing;  // names of the calls that fail
+    PurpleListener* listener = nullptr;
+
+    std::vector<std::string> calls;  // every call made, by name
+    std::vector<std::chrono::milliseconds> timeoutsSeen;  // the timeout each call ran with
+    std::vector<Sent> sent;
+    std::vector<std::pair<std::u16string, PurpleId>> savedStatuses;  // title, type; id = index + 1
+    std::vector<PurpleId> activatedTypes;
+    PurpleId nextConversation = 500;
+
+    int callsOf(const std::string& name) const;
+
+private:
+    bool fails(const char* name);
+    Conversation* conversation(PurpleId id);
+};
+
+}  // namespace quib::fakes
