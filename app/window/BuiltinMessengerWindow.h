@@ -1,0 +1,55 @@
+// The built-in messenger's conversation window, so that a person can try Quib
+// without a real client: it shows the conversation with one contact, the
+// user's input box and Send button (which Quib's greeting is typed into and
+// sent with), and a second box in which the person types as the contact. It
+// belongs to the messenger, not to Quib: it only shows the messenger's state
+// and hands the person's input to it.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "messenger/local/LocalMessenger.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quib::window {
+
+class BuiltinMessengerWindow final : public QWidget, private local::LocalObserver {
+    Q_OBJECT
+public:
+    // Opens the contact's conversation in the messenger if it is not open yet.
+    BuiltinMessengerWindow(local::LocalMessenger& messenger, std::u16string contact, QWidget* parent = nullptr);
+    ~BuiltinMessengerWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void nicknameSet(const std::u16string& nickname) override;
+    void statusSet(StatusCode code) override;
+    void conversationClosed(const std::u16string& contact) override;
+    void typed(const std::u16string& contact, const std::u16string& text) override;
+    void said(const std::u16string& contact, const std::u16string& text) override;
+    void replySent(const std::u16string& contact, const std::u16string& header, const std::u16string& text) override;
+    void contactSaid(const std::u16string& contact, const std::u16string& text) override;
+
+    void showSignedIn();
+    void showLine(const QString& speaker, const std::u16string& text);
+    void sendAsUser();
+    void sendAsContact();
+
+    local::LocalMessenger& messenger_;
+    std::u16string contact_;
+    QLabel* signedIn_ = nullptr;
+    QPlainTextEdit* history_ = nullptr;
+    QLineEdit* input_ = nullptr;
+    QPushButton* send_ = nullptr;
+    QLineEdit* contactInput_ = nullptr;
+    QPushButton* contactSend_ = nullptr;
+};
+
+}  // namespace quib::window

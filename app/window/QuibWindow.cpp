@@ -1,0 +1,311 @@
+#include "app/window/QuibWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTableView>
+#include <cmath>
+
+#include "app/window/ReplyLogModel.h"
+#include "app/window/Startup.h"
+#include "common/BuildSettings.h"
+#include "common/Utf.h"
+#include "ui/About1.h"
+#include "ui/Controls.h"
+#include "ui/Help1.h"
+#include "ui/Twips.h"
+
+namespace quib::window {
+
+using ui::twipRect;
+
+namespace {
+
+QString fromCore(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString fromSetting(std::string_view setting) {
+    return QString::fromUtf8(setting.data(), static_cast<qsizetype>(setting.size()));
+}
+
+// The pixel that a twip lies in.
+int pixelOf(float twips) {
+    return static_cast<int>(std::floor(twips / static_cast<float>(ui::kTwipsPerPixel)));
+}
+
+template <class Window>
+void showSingle(QPointer<Window>& window) {
+    if (!window) {
+        // No owner: either window may lie in front of or behind the main one,
+        // and outlives it.
+        window = new Window();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+FormSurface::FormSurface(QSize size, QColor background, QWidget* parent) : QWidget(parent) {
+    setFixedSize(size);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Sharp on a scaled desktop: one image pixel per device pixel.
+    const qreal ratio = devicePixelRatioF();
+    image_ = QImage(size * ratio, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(background);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+}
+
+void FormSurface::fill(const QRect& pixels, QColor colour) {
+    QPainter painter(&image_);
+    painter.fillRect(pixels, colour);
+    update(pixels);
+}
+
+void FormSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.drawImage(event->rect(), image_, QRectF(QPointF(event->rect().topLeft()) * image_.devicePixelRatio(),
+                                                    QSizeF(event->rect().size()) * image_.devicePixelRatio()));
+}
+
+QRect QuibWindow::clientGeometry() { return twipRect(1950, 1950, 8595, 5985); }
+
+QuibWindow::QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
+      core_(replyTable(), fromUtf8(build::kSiteAddress), messenger, windows, *this) {
+    setObjectName(QStringLiteral("Quib"));
+    setWindowTitle(QStringLiteral("Quib - MSN Messenger Assistant"));
+    setWindowIcon(ui::quibIcon());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(ui::defaultFont());
+
+    createControls();
+    createMenus();
+
+    // A fixed single border: the client area keeps its size and the menu bar adds its own height.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+    QRect frame = geometry();
+    frame.moveTopLeft(clientGeometry().topLeft() - surface_->pos());
+    setGeometry(frame);
+
+    qApp->installEventFilter(this);
+}
+
+QuibWindow::~QuibWindow() {
+    // The view reads the log, which goes with the core: let the view go first.
+    delete list1_;
+    delete list1Model_;
+}
+
+void QuibWindow::createControls() {
+    surface_ = new FormSurface(clientGeometry().size(), kFormBackground, this);
+    setCentralWidget(surface_);
+    const auto formColour = ui::LabelBackground{.colour = kFormBackground};
+
+    check1_ = new QCheckBox(QStringLiteral("Clear"), surface_);
+    check1_->setObjectName(QStringLiteral("Check1"));
+    check1_->setGeometry(twipRect(0, 4920, 1095, 255));
+    check1_->setFont(ui::arialBold(9.75));
+    check1_->setAutoFillBackground(true);
+    // toggled, not clicked: unchecking it from here must raise Clear again, nested.
+    connect(check1_, &QCheckBox::toggled, this, &QuibWindow::Check1_Click);
+
+    // Two string fields that are never shown; they lie below the client area.
+    text1_ = new QLineEdit(surface_);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(twipRect(0, 6120, 1815, 375));
+    text1_->hide();
+    text3_ = new QLineEdit(surface_);
+    text3_->setObjectName(QStringLiteral("Text3"));
+    text3_->setGeometry(twipRect(0, 6840, 1815, 375));
+    text3_->hide();
+
+    list1Model_ = new ReplyLogModel(core_.List1(), this);
+    list1_ = new QTableView(surface_);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setGeometry(twipRect(0, 720, 7695, 4155));
+    list1_->setModel(list1Model_);
+    // A list box: one column, no headers, no grid, rows of one fixed height so
+    // that a line appended costs the same however long the log is.
+    list1_->horizontalHeader()->hide();
+    list1_->horizontalHeader()->setStretchLastSection(true);
+    list1_->verticalHeader()->hide();
+    list1_->verticalHeader()->setMinimumSectionSize(1);
+    list1_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list1_->verticalHeader()->setDefaultSectionSize(list1_->fontMetrics().height());
+    list1_->setShowGrid(false);
+    list1_->setWordWrap(false);
+    list1_->setTextElideMode(Qt::ElideNone);
+    list1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list1_->setCornerButtonEnabled(false);
+    // Tab leaves the list for the Clear box instead of moving between cells.
+    list1_->setTabKeyNavigation(false);
+
+    ui::addLabel(surface_, {.name = "QuibTitle",
+                            .rect = twipRect(0, -120, 8655, 855),
+                            .text = QStringLiteral("Quib"),
+                            .font = ui::arialBold(27.75),
+                            .alignment = Qt::AlignHCenter,
+                            .background = formColour});
+    statLevel_ = ui::addLabel(surface_, {.name = "StatLevel",
+                                         .rect = twipRect(1440, 4920, 6975, 255),
+                                         .text = QString(),
+                                         .alignment = Qt::AlignRight,
+                                         .background = formColour});
+    ui::addLabel(surface_, {.name = "Names",
+                            .rect = twipRect(0, 5280, 8415, 615),
+                            .text = fromSetting(build::kMakersNames),
+                            .font = ui::arialBold(18),
+                            .alignment = Qt::AlignHCenter,
+                            .background = formColour,
+                            .textColour = QColor(0, 0, 0)});
+
+    // A shape that draws nothing: it only lends its rectangle to the bar.
+    emotionBar_ = new QWidget(surface_);
+    emotionBar_->setObjectName(QStringLiteral("EmotionBar"));
+    emotionBar_->setGeometry(twipRect(7800, 720, 615, 4155));
+    emotionBar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    QPalette formPalette = check1_->palette();
+    formPalette.setColor(QPalette::Window, kFormBackground);
+    check1_->setPalette(formPalette);
+    check1_->setBackgroundRole(QPalette::Window);
+
+    // Controls with windows of their own lie above the labels, which are
+    // painted on the form: the title's bottom row does not hide the list's frame.
+    check1_->raise();
+    list1_->raise();
+
+    setTabOrder(list1_, check1_);
+    list1_->setFocus();
+}
+
+void QuibWindow::createMenus() {
+    const auto addCommand = [this](QMenu* menu, const char* name, const QString& caption, Qt::Key key,
+                                   void (QuibWindow::*command)()) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(QKeySequence(key));
+        action->setMenuRole(QAction::NoRole);
+        connect(action, &QAction::triggered, this, command);
+    };
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("File"));
+    file->setAttribute(Qt::WA_WindowPropagation);
+    addCommand(file, "Minimise", QStringLiteral("Minimise"), Qt::Key_F1, &QuibWindow::Minimise_Click);
+    addCommand(file, "About", QStringLiteral("About"), Qt::Key_F2, &QuibWindow::About_Click);
+    addCommand(file, "Help", QStringLiteral("Help"), Qt::Key_F3, &QuibWindow::Help_Click);
+    addCommand(file, "Exit", QStringLiteral("Exit"), Qt::Key_F4, &QuibWindow::Exit_Click);
+
+    QMenu* options = bar->addMenu(QStringLiteral("Options"));
+    options->setObjectName(QStringLiteral("Options"));
+    options->setAttribute(Qt::WA_WindowPropagation);
+    addCommand(options, "RON", QStringLiteral("Restore Original Nickname"), Qt::Key_F5, &QuibWindow::RON_Click);
+
+    // A top-level entry that is itself a command.
+    QAction* help2 = bar->addAction(QStringLiteral("Help"));
+    help2->setObjectName(QStringLiteral("Help2"));
+    help2->setMenuRole(QAction::NoRole);
+    connect(help2, &QAction::triggered, this, &QuibWindow::Help_Click);
+}
+
+Outcome QuibWindow::load() {
+    Outcome loaded = core_.Form_Load();
+    text1_->setText(fromCore(core_.Text1()));
+    text3_->setText(fromCore(core_.Text3()));
+    return loaded;
+}
+
+bool QuibWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto* window = static_cast<QWidget*>(watched);
+        if (window == this) {
+            const bool fromOwnWindow = lastActive_ != this;
+            lastActive_ = this;
+            if (fromOwnWindow) Form_Activate();
+        } else if (window == about_ || window == help_) {
+            lastActive_ = window;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void QuibWindow::Form_Activate() {
+    if (auto drawn = core_.Form_Activate(); !drawn) fail(drawn);
+}
+
+void QuibWindow::setUnchecked() { check1_->setChecked(false); }
+
+void QuibWindow::Check1_Click() { core_.Check1_Click(*this); }
+
+void QuibWindow::Minimise_Click() { showMinimized(); }
+
+void QuibWindow::About_Click() { showSingle(about_); }
+
+void QuibWindow::Help_Click() { showSingle(help_); }
+
+void QuibWindow::Exit_Click() { close(); }
+
+void QuibWindow::RON_Click() {
+    if (auto restored = core_.RON_Click(); !restored) fail(restored);
+}
+
+void QuibWindow::fail(const Outcome& failed) {
+    reportFailure(this, failed);
+    QCoreApplication::exit(1);
+}
+
+Result<BarRect> QuibWindow::emotionBarRect() {
+    const QRect shape = emotionBar_->geometry();
+    constexpr int k = ui::kTwipsPerPixel;
+    return Result<BarRect>::of(BarRect{static_cast<float>(shape.x() * k), static_cast<float>(shape.y() * k),
+                                       static_cast<float>(shape.width() * k),
+                                       static_cast<float>(shape.height() * k)});
+}
+
+Outcome QuibWindow::setPersistentDrawing(bool on) {
+    persistentDrawing_ = on;
+    return Outcome::success();
+}
+
+Outcome QuibWindow::fillRect(TwipPoint corner, TwipPoint opposite, Rgb colour) {
+    // Drawn only while persistent drawing is on: what is drawn straight onto
+    // the screen would vanish at the next repaint, and nothing here asks for that.
+    if (!persistentDrawing_) return Outcome::failure("the window draws only into its background image");
+    const QRect pixels(QPoint(std::min(pixelOf(corner.x), pixelOf(opposite.x)),
+                              std::min(pixelOf(corner.y), pixelOf(opposite.y))),
+                       QPoint(std::max(pixelOf(corner.x), pixelOf(opposite.x)),
+                              std::max(pixelOf(corner.y), pixelOf(opposite.y))));
+    // A level beyond the bar's scale would leave marks outside it that no
+    // later redraw wipes out; the bar shows full or empty instead.
+    const QRect kept = pixels & emotionBar_->geometry();
+    if (!kept.isEmpty()) surface_->fill(kept, QColor(colour.red, colour.green, colour.blue));
+    return Outcome::success();
+}
+
+Outcome QuibWindow::setStatLevelCaption(const std::u16string& caption) {
+    statLevel_->setText(fromCore(caption));
+    return Outcome::success();
+}
+
+}  // namespace quib::window

@@ -1,0 +1,33 @@
+#include "app/window/Startup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "app/window/QuibWindow.h"
+
+namespace quib::window {
+
+void reportFailure(QWidget* parent, const Outcome& failed) {
+    QMessageBox::critical(parent, QStringLiteral("Quib - MSN Messenger Assistant"),
+                          QStringLiteral("Quib has to close.\n\n") + QString::fromStdString(failed.error()));
+}
+
+int runQuib(MessengerFactory& messenger, WindowMessages& windows) {
+    QPointer<QuibWindow> main = new QuibWindow(messenger, windows);
+    if (auto loaded = main->load(); !loaded) {
+        reportFailure(nullptr, loaded);
+        delete main;
+        return 1;
+    }
+    main->show();
+    // Shown is not yet active where no window manager hands out the focus;
+    // the first activation is what draws the bar.
+    main->activateWindow();
+    const int code = QApplication::exec();
+    // A window closed just before the end may still wait for its deferred deletion.
+    delete main;
+    return code;
+}
+
+}  // namespace quib::window

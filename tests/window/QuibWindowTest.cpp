@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/window/QuibWindow.h"
+#include "common/BuildSettings.h"
+#include "emotion/EmotionBar.h"
+#include "tests/window/WindowTestSupport.h"
+#include "ui/About1.h"
+#include "ui/Help1.h"
+
+namespace quib::window {
+namespace {
+
+using testing::FakeFactory;
+using testing::pixel;
+using testing::visibleWindows;
+
+const QColor kBackground(212, 208, 200);
+const QColor kWhite(255, 255, 255);
+
+class QuibWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        factory.client->nickname = u"Sam";
+        window = new QuibWindow(factory, windows);
+        ASSERT_TRUE(window->load().ok());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    void TearDown() override {
+        delete window;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isWindow() && w->isVisible()) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    template <class Widget>
+    Widget* control(const char* name) {
+        return window->findChild<Widget*>(QString::fromLatin1(name));
+    }
+    QWidget* client() { return window->centralWidget(); }
+    QImage clientPixels() { return client()->grab().toImage(); }
+    QAction* action(const char* name) { return control<QAction>(name); }
+
+    // The client delivers a message from Ann in a conversation of its own.
+    void receive(const std::u16string& text) {
+        ASSERT_NE(factory.client->handler, nullptr);
+        auto session = std::make_shared<fakes::FakeSession>();
+        auto user = std::make_shared<fakes::FakeUser>(u"Ann");
+        (void)factory.client->handler->MSN_OnTextReceived(session, user, u"", &text, nullptr);
+    }
+
+    // A row of the reply table that writes a log line and moves the mood by a whole step up.
+    static const ReplyRule& risingRule() {
+        for (const ReplyRule& rule : replyTable().rules())
+            if (rule.logText && rule.moodDelta && *rule.moodDelta > 0) return rule;
+        ADD_FAILURE() << "the reply table has no row that logs and raises the mood";
+        return replyTable().rules().front();
+    }
+
+    void pressOnMain(Qt::Key key) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, key);
+    }
+
+    FakeFactory factory;
+    fakes::NoWindows windows;
+    QPointer<QuibWindow> window;
+};
+
+TEST_F(QuibWindowTest, WindowHasAFixedClientAreaAtItsPlace) {
+    EXPECT_EQ(window->objectName(), "Quib");
+    EXPECT_EQ(window->windowTitle(), "Quib - MSN Messenger Assistant");
+    EXPECT_EQ(client()->size(), QSize(573, 399));
+    EXPECT_EQ(client()->mapToGlobal(QPoint(0, 0)), QPoint(130, 130));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->height(), 399 + window->menuBar()->height());
+
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+
+    // The form's own colour where no control lies: right of the bar, and the bottom strip.
+    const QImage image = clientPixels();
+    EXPECT_EQ(pixel(image, 566, 200), kBackground);
+    EXPECT_EQ(pixel(image, 300, 396), kBackground);
+}
+
+struct ExpectedControl {
+    const char* name;
+    const char* kind;
+    QRect rect;
+    QString text;
+    int pixelSize;  // 0: not checked
+    bool bold;
+    bool visible;
+};
+
+TEST_F(QuibWindowTest, ControlsLieWhereTheLayoutPutsThem) {
+    const QString makers = QString::fromUtf8(build::kMakersNames.data(),
+                                             static_cast<qsizetype>(build::kMakersNames.size()));
+    const std::vector<ExpectedControl> expected = {
+        {"Check1", "QCheckBox", QRect(0, 328, 73, 17), "Clear", 13, true, true},
+        {"Text1", "QLineEdit", QRect(0, 408, 121, 25), "Sam", 11, false, false},
+        {"Text3", "QLineEdit", QRect(0, 456, 121, 25), "Sam", 11, false, false},
+        {"List1", "QTableView", QRect(0, 48, 513, 277), QString(), 11, false, true},
+        {"QuibTitle", "QLabel", QRect(0, -8, 577, 57), "Quib", 37, true, true},
+        {"StatLevel", "QLabel", QRect(96, 328, 465, 17), "Quib's is Normal", 11, false, true},
+        {"Names", "QLabel", QRect(0, 352, 561, 41), makers, 24, true, true},
+        {"EmotionBar", "QWidget", QRect(520, 48, 41, 277), QString(), 0, false, true},
+    };
+    for (const ExpectedControl& want : expected) {
+        SCOPED_TRACE(want.name);
+        auto* widget = client()->findChild<QWidget*>(QString::fromLatin1(want.name), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), want.kind);
+        EXPECT_EQ(widget->geometry(), want.rect);
+        EXPECT_EQ(widget->isVisible(), want.visible);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), want.text);
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            EXPECT_EQ(box->text(), want.text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            EXPECT_EQ(edit->text(), want.text);
+        }
+        if (want.pixelSize != 0) {
+            const QFontInfo face(widget->font());
+            EXPECT_TRUE(face.family() == "Arial" || face.family() == "Liberation Sans")
+                << face.family().toStdString();
+            EXPECT_EQ(face.pixelSize(), want.pixelSize);
+            EXPECT_EQ(face.bold(), want.bold);
+        }
+    }
+    EXPECT_EQ(control<QLabel>("QuibTitle")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(control<QLabel>("Names")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(control<QLabel>("StatLevel")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(control<QLabel>("Names")->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    EXPECT_FALSE(control<QCheckBox>("Check1")->isChecked());
+}
+
+TEST_F(QuibWindowTest, ListIsABoxOfFixedRowsWithoutHeaders) {
+    auto* list = control<QTableView>("List1");
+    EXPECT_FALSE(list->horizontalHeader()->isVisible());
+    EXPECT_FALSE(list->verticalHeader()->isVisible());
+    EXPECT_EQ(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    EXPECT_FALSE(list->showGrid());
+    EXPECT_EQ(list->model()->columnCount(), 1);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+}
+
+TEST_F(QuibWindowTest, WindowedControlsLieAboveTheTitle) {
+    // The title's bottom row overlaps the list's top row; the list stays whole.
+    auto* list = control<QTableView>("List1");
+    QWidget* atListTop = client()->childAt(10, 48);
+    ASSERT_NE(atListTop, nullptr);
+    EXPECT_TRUE(atListTop == list || list->isAncestorOf(atListTop));
+    EXPECT_EQ(client()->childAt(10, 47), control<QLabel>("QuibTitle"));
+}
+
+TEST_F(QuibWindowTest, FocusStartsOnTheLogAndTabGoesBetweenTheLogAndClear) {
+    auto* list = control<QTableView>("List1");
+    auto* clear = control<QCheckBox>("Check1");
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), clear);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), clear);
+}
+
+struct ExpectedCommand {
+    const char* menu;  // null: a top-level entry of its own
+    const char* name;
+    const char* caption;
+    QKeySequence shortcut;
+};
+
+TEST_F(QuibWindowTest, MenusHaveTheirCaptionsAndShortcutsAndNoMnemonics) {
+    QStringList topLevel;
+    for (QAction* entry : window->menuBar()->actions()) topLevel << entry->text();
+    EXPECT_EQ(topLevel, QStringList({"File", "Options", "Help"}));
+    EXPECT_EQ(window->menuBar()->actions().at(2), action("Help2"));
+    EXPECT_EQ(action("Help2")->menu(), nullptr);
+
+    const std::vector<ExpectedCommand> commands = {
+        {"File", "Minimise", "Minimise", QKeySequence(Qt::Key_F1)},
+        {"File", "About", "About", QKeySequence(Qt::Key_F2)},
+        {"File", "Help", "Help", QKeySequence(Qt::Key_F3)},
+        {"File", "Exit", "Exit", QKeySequence(Qt::Key_F4)},
+        {"Options", "RON", "Restore Original Nickname", QKeySequence(Qt::Key_F5)},
+        {nullptr, "Help2", "Help", QKeySequence()},
+    };
+    std::map<QString, QStringList> itemsOf;
+    for (const ExpectedCommand& want : commands) {
+        SCOPED_TRACE(want.name);
+        QAction* command = action(want.name);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->text(), want.caption);
+        EXPECT_EQ(command->shortcut(), want.shortcut);
+        if (want.menu != nullptr) itemsOf[want.menu] << want.caption;
+    }
+    for (const auto& [menuName, items] : itemsOf) {
+        auto* menu = window->findChild<QMenu*>(menuName);
+        ASSERT_NE(menu, nullptr);
+        QStringList shown;
+        for (QAction* item : menu->actions()) shown << item->text();
+        EXPECT_EQ(shown, items) << menuName.toStdString();
+    }
+    // Nothing anywhere in the window is reached by Alt and a letter.
+    for (QAction* a : window->findChildren<QAction*>())
+        EXPECT_TRUE(QKeySequence::mnemonic(a->text()).isEmpty()) << a->text().toStdString();
+    EXPECT_TRUE(QKeySequence::mnemonic(control<QCheckBox>("Check1")->text()).isEmpty());
+    for (QLabel* label : window->findChildren<QLabel*>()) EXPECT_EQ(label->buddy(), nullptr);
+}
+
+TEST_F(QuibWindowTest, F1MinimisesAndOpensNoHelp) {
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }));
+    EXPECT_TRUE(visibleWindows("Help1").isEmpty());
+}
+
+TEST_F(QuibWindowTest, F2OpensAboutOnceAndBringsItToTheFront) {
+    QTest::keyClick(window, Qt::Key_F2);
+    ASSERT_EQ(visibleWindows("About1").size(), 1);
+    QWidget* about = visibleWindows("About1").front();
+    EXPECT_EQ(about->parentWidget(), nullptr);
+    EXPECT_EQ(about->geometry(), ui::About1::openingGeometry());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(about));
+
+    pressOnMain(Qt::Key_F2);
+    ASSERT_EQ(visibleWindows("About1").size(), 1);
+    EXPECT_EQ(visibleWindows("About1").front(), about);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == about; }));
+}
+
+TEST_F(QuibWindowTest, F3AndTheTopLevelHelpShowOneHelpWindow) {
+    QTest::keyClick(window, Qt::Key_F3);
+    ASSERT_EQ(visibleWindows("Help1").size(), 1);
+    QWidget* help = visibleWindows("Help1").front();
+    EXPECT_EQ(help->geometry(), ui::Help1::openingGeometry());
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QMenuBar* bar = window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action("Help2")).center());
+    EXPECT_EQ(visibleWindows("Help1"), QList<QWidget*>{help});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
+}
+
+TEST_F(QuibWindowTest, AClosedWindowOpensAgainAtItsPlace) {
+    QTest::keyClick(window, Qt::Key_F3);
+    QPointer<QWidget> help = visibleWindows("Help1").front();
+    help->setGeometry(20, 30, 300, 120);
+    help->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return help.isNull(); })) << "destroyed when closed";
+
+    pressOnMain(Qt::Key_F3);
+    ASSERT_EQ(visibleWindows("Help1").size(), 1);
+    EXPECT_EQ(visibleWindows("Help1").front()->geometry(), ui::Help1::openingGeometry());
+}
+
+TEST_F(QuibWindowTest, F4ClosesOnlyTheMainWindowAndQuibStopsAnswering) {
+    QTest::keyClick(window, Qt::Key_F2);
+    QWidget* about = visibleWindows("About1").front();
+    pressOnMain(Qt::Key_F4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(factory.client->handler, nullptr) << "messages after the close reach no one";
+    EXPECT_EQ(factory.client->nickname, u"Sam [Quib Loaded]") << "nothing is put back";
+}
+
+TEST_F(QuibWindowTest, F5RestoresTheNicknameReadAtStartUpAndGoesOnline) {
+    factory.client->nickname = u"Changed meanwhile";
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_EQ(factory.client->nickname, u"Sam");
+    ASSERT_FALSE(factory.client->statusesSet.empty());
+    EXPECT_EQ(factory.client->statusesSet.back(), StatusCode::Online);
+    EXPECT_TRUE(window->isVisible());
+}
+
+struct BarCase {
+    std::int16_t level;
+    int fillTopRow;  // the first row of the fill in the client area
+    QColor fill;
+    QString caption;
+};
+
+TEST_F(QuibWindowTest, BarShowsTheLevelInItsRectangle) {
+    // Bar: columns 520..560, rows 48..324; its top row lies under the title.
+    const std::vector<BarCase> cases = {
+        {0, 186, QColor(0, 0, 128), "Quib's is Normal"},
+        {100, 117, QColor(10, 10, 150), "Quib's is Happy"},
+        {200, 48, QColor(10, 10, 250), "Quib's is Extremely Happy"},
+        {-200, 324, QColor(250, 10, 10), "Quib's is Angry"},
+        // Beyond the scale the fill is kept within the bar: full, or its bottom row.
+        {300, 48, QColor(10, 10, 255), "Quib's is Extremely Happy"},
+        {-300, 324, QColor(255, 10, 10), "Quib's is Angry"},
+        {-100, 255, QColor(150, 10, 10), "Quib's is sad"},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        ASSERT_TRUE(showemotion(c.level, *window).ok());
+        const QImage image = clientPixels();
+        EXPECT_EQ(pixel(image, 540, 48), kBackground) << "the title covers the bar's top row";
+        for (int y = 49; y <= 324; ++y) {
+            const QColor want = y >= c.fillTopRow ? c.fill : kWhite;
+            for (int x : {520, 540, 560}) {
+                if (pixel(image, x, y) != want) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << pixel(image, x, y).name().toStdString()
+                                  << " instead of " << want.name().toStdString();
+                    return;
+                }
+            }
+            EXPECT_EQ(pixel(image, 519, y), kBackground);
+            EXPECT_EQ(pixel(image, 561, y), kBackground);
+        }
+        for (int y = 325; y <= 327; ++y) EXPECT_EQ(pixel(image, 540, y), kBackground) << y;
+        EXPECT_EQ(control<QLabel>("StatLevel")->text(), c.caption);
+    }
+}
+
+TEST_F(QuibWindowTest, IncomingMessagesMoveTheBarAndFillTheLog) {
+    const ReplyRule& rule = risingRule();
+    const int steps = 150 / *rule.moodDelta;
+    for (int i = 0; i < steps; ++i) receive(rule.trigger);
+
+    const auto level = static_cast<std::int16_t>(steps * *rule.moodDelta);
+    ASSERT_EQ(window->core().emotionLevel(), level);
+    const auto geometry = barGeometry(level, BarRect{7800, 720, 615, 4155});
+    ASSERT_TRUE(geometry.has_value());
+    const int top = static_cast<int>(geometry->fillTop) / 15;
+    const QImage image = clientPixels();
+    const Rgb rgb = fillColour(level);
+    EXPECT_EQ(pixel(image, 540, top), QColor(rgb.red, rgb.green, rgb.blue));
+    EXPECT_EQ(pixel(image, 540, top - 1), kWhite);
+
+    // The view shows the core's log itself, line by line.
+    QAbstractItemModel* model = control<QTableView>("List1")->model();
+    ASSERT_EQ(model->rowCount(), steps);
+    const auto& log = window->core().List1();
+    for (int row : {0, steps - 1}) {
+        const std::u16string_view line = log.line(static_cast<std::size_t>(row));
+        EXPECT_EQ(model->index(row, 0).data().toString(),
+                  QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+    }
+    EXPECT_TRUE(model->index(0, 0).data().toString().startsWith("Ann"));
+}
+
+TEST_F(QuibWindowTest, ReturningFromAboutRedrawsButReturningFromElsewhereDoesNot) {
+    auto* caption = control<QLabel>("StatLevel");
+    ASSERT_EQ(caption->text(), "Quib's is Normal") << "drawn at the first activation";
+
+    // Another program's window: coming back from it is no activation of the form.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    caption->setText("stale");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(caption->text(), "stale");
+
+    QTest::keyClick(window, Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(visibleWindows("About1").front()));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(caption->text(), "Quib's is Normal");
+}
+
+TEST_F(QuibWindowTest, ClearEmptiesTheLogHoweverTheBoxIsChecked) {
+    const ReplyRule& rule = risingRule();
+    auto* box = control<QCheckBox>("Check1");
+    QAbstractItemModel* model = control<QTableView>("List1")->model();
+    struct Way {
+        const char* name;
+        std::function<void()> check;
+    };
+    const std::vector<Way> ways = {
+        {"click", [&] { QTest::mouseClick(box, Qt::LeftButton); }},
+        {"space", [&] {
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Space);
+         }},
+        {"set by the program", [&] { box->setChecked(true); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        receive(rule.trigger);
+        receive(rule.trigger);
+        ASSERT_EQ(model->rowCount(), 2);
+        way.check();
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(model->rowCount(), 0);
+        EXPECT_TRUE(window->core().List1().empty());
+    }
+    // On an empty log it changes nothing, and the box does not stay checked.
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(model->rowCount(), 0);
+    receive(rule.trigger);
+    EXPECT_EQ(model->rowCount(), 1) << "the log goes on after Clear";
+}
+
+}  // namespace
+}  // namespace quib::window

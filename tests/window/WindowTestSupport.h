@@ -1,0 +1,35 @@
+// What the window tests share: a messenger factory over the fake client, and
+// small helpers for the windows of the running program.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "app/Quib.h"
+#include "tests/fakes/FakeMessenger.h"
+
+namespace quib::window::testing {
+
+class FakeFactory final : public MessengerFactory {
+public:
+    Result<std::shared_ptr<MessengerClient>> create() override {
+        if (fail) return Result<std::shared_ptr<MessengerClient>>::failure("the messenger is not installed");
+        return Result<std::shared_ptr<MessengerClient>>::of(client);
+    }
+    std::shared_ptr<fakes::FakeClient> client = std::make_shared<fakes::FakeClient>();
+    bool fail = false;
+};
+
+// The visible top-level windows of that name (About1, Help1, Quib).
+inline QList<QWidget*> visibleWindows(const char* name) {
+    QList<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible()) found.append(w);
+    return found;
+}
+
+inline QColor pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+}  // namespace quib::window::testing
