@@ -44,8 +44,12 @@ Outcome ConsoleSession::start() {
     const Outcome drawn = quib_.Form_Activate();
     tellMood(quib_.emotionLevel());
     if (!drawn) return drawn;
-    if (mode_ == InputMode::Plain)
-        sink_.note(joined({"Quib is running. Type what ", toUtf8(contact_), " sends you; /help lists the commands."}));
+    if (mode_ == InputMode::Plain) {
+        // On a real messenger the contacts type in their own clients; there is nobody to type as.
+        sink_.note(contact_.empty()
+                       ? std::string("Quib is answering your contacts; /help lists the commands.")
+                       : joined({"Quib is running. Type what ", toUtf8(contact_), " sends you; /help lists the commands."}));
+    }
     return Outcome::success();
 }
 
