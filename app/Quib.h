@@ -60,12 +60,14 @@ public:
                                const std::u16string& bstrMsgHeader, const std::u16string* bstrMsgText,
                                bool* pfEnableDefault) override;
 
+    // Stops the client's events from reaching this window, for a program that is ending.
+    void stopAnswering();
+
     void setEmotionWatcher(EmotionWatcher* watcher) { watcher_ = watcher; }
 
     const std::shared_ptr<MessengerClient>& MSN() const { return msn_; }
     const std::shared_ptr<ImSession>& Ses() const { return ses_; }
     std::int16_t emotionLevel() const override { return emotion_.emotionLevel(); }
-    std::string_view DescEmot() const { return emotion_.DescEmot(); }
     const std::u16string& Text1() const { return text1_; }
     const std::u16string& Text3() const { return text3_; }
     ReplyLog& List1() { return list1_; }

@@ -8,6 +8,9 @@
 
 namespace quib {
 
+inline bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+inline bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view text);
 // Widens printable ASCII (and the menus' form feeds) without looking at encodings.

@@ -28,7 +28,9 @@
 //   {"event":"mood","level":N,"redrawn":B[,"word":W,"caption":C,"fillTop":Y,"color":[R,G,B]]}
 //                                          a level was stored, or the bar first drawn;
 //                                          the drawing keys only when the redraw drew
-//   {"event":"error","message":M}          the input line was not understood
+//   {"event":"error","message":M}          the input line was not understood, or its
+//                                          text could not be delivered (on a real
+//                                          messenger the contacts type for themselves)
 // Start-up prints nickname, status, then typed and said for each greeting line
 // (nothing of them without a conversation window), then the first mood. Each
 // answered message prints sent, log, mood, as far as each step succeeded. A

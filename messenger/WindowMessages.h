@@ -49,4 +49,9 @@ inline bool sameClassName(std::string_view a, std::string_view b) {
     });
 }
 
+// A class or title asked for as null matches every window.
+inline bool matchesWanted(const char* wanted, std::string_view actual) {
+    return wanted == nullptr || sameClassName(wanted, actual);
+}
+
 }  // namespace quib

@@ -14,10 +14,6 @@ namespace {
 
 const QColor kLightGrey(192, 192, 192);
 
-QString fromSetting(std::string_view setting) {
-    return QString::fromUtf8(setting.data(), static_cast<qsizetype>(setting.size()));
-}
-
 }  // namespace
 
 QRect About1::openingGeometry() { return twipRect(2865, 3015, 6630, 2925); }

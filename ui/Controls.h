@@ -9,8 +9,17 @@
 #include <QRect>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 namespace quib::ui {
+
+// The core's UTF-16 texts and the build's UTF-8 settings, as Qt strings.
+inline QString fromCore(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline QString fromSetting(std::string_view setting) {
+    return QString::fromUtf8(setting.data(), static_cast<qsizetype>(setting.size()));
+}
 
 // Quib's 32 x 32 icon.
 QIcon quibIcon();

@@ -7,14 +7,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "ui/Controls.h"
 
 namespace quib::window {
 
-namespace {
+using ui::fromCore;
 
-QString fromCore(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 QString statusName(StatusCode code) {
     switch (code) {

@@ -23,17 +23,11 @@
 
 namespace quib::window {
 
+using ui::fromCore;
+using ui::fromSetting;
 using ui::twipRect;
 
 namespace {
-
-QString fromCore(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString fromSetting(std::string_view setting) {
-    return QString::fromUtf8(setting.data(), static_cast<qsizetype>(setting.size()));
-}
 
 // The pixel that a twip lies in.
 int pixelOf(float twips) {
@@ -107,6 +101,7 @@ QuibWindow::QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWi
 }
 
 QuibWindow::~QuibWindow() {
+    qApp->removeEventFilter(this);
     // The view reads the log, which goes with the core: let the view go first.
     delete list1_;
     delete list1Model_;
@@ -233,6 +228,9 @@ Outcome QuibWindow::load() {
     Outcome loaded = core_.Form_Load();
     text1_->setText(fromCore(core_.Text1()));
     text3_->setText(fromCore(core_.Text3()));
+    // The program ends once the failure is reported; the box's own event loop
+    // must not go on answering messages behind it.
+    if (!loaded) core_.stopAnswering();
     return loaded;
 }
 
@@ -271,6 +269,7 @@ void QuibWindow::RON_Click() {
 }
 
 void QuibWindow::fail(const Outcome& failed) {
+    core_.stopAnswering();
     reportFailure(this, failed);
     QCoreApplication::exit(1);
 }

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::size_t indexOf(Operation operation) { return static_cast<std::size_t>(operation); }
 
-bool nameMatches(const char* wanted, std::string_view actual) {
-    return wanted == nullptr || sameClassName(wanted, actual);
-}
-
 }  // namespace
 
 std::string_view operationName(Operation operation) {
@@ -315,7 +311,7 @@ WindowHandle LocalMessenger::FindWindowExA(WindowHandle hWndParent, WindowHandle
     bool started = !hWndChildAfter;
     if (!hWndParent) {
         for (const auto& w : windows_) {
-            if (started && nameMatches(lpszClass, w->className) && nameMatches(lpszWindow, toAnsi(w->text)))
+            if (started && matchesWanted(lpszClass, w->className) && matchesWanted(lpszWindow, toAnsi(w->text)))
                 return w->handle;
             if (w->handle == hWndChildAfter) started = true;
         }
@@ -324,7 +320,7 @@ WindowHandle LocalMessenger::FindWindowExA(WindowHandle hWndParent, WindowHandle
     for (const auto& w : windows_) {
         if (w->handle != hWndParent) continue;
         for (const Control& c : w->controls) {
-            if (started && nameMatches(lpszClass, c.className) && nameMatches(lpszWindow, toAnsi(c.text)))
+            if (started && matchesWanted(lpszClass, c.className) && matchesWanted(lpszWindow, toAnsi(c.text)))
                 return c.handle;
             if (c.handle == hWndChildAfter) started = true;
         }

@@ -99,7 +99,9 @@ void DBusPurpleService::probe() {
         } else if (isTimeout(done->error().name())) {
             probe();  // that wait took a whole timeout, so this asks again no faster than that
         } else {
+            // Refused, not ignored: whoever owns the name now is answering.
             ownerIs(askOwner());
+            stalled_ = false;
         }
     });
 }

@@ -10,15 +10,7 @@
 namespace quib {
 namespace {
 
-class FakeFactory final : public MessengerFactory {
-public:
-    Result<std::shared_ptr<MessengerClient>> create() override {
-        if (fail) return Result<std::shared_ptr<MessengerClient>>::failure("the messenger is not installed");
-        return Result<std::shared_ptr<MessengerClient>>::of(client);
-    }
-    std::shared_ptr<fakes::FakeClient> client = std::make_shared<fakes::FakeClient>();
-    bool fail = false;
-};
+using fakes::FakeFactory;
 
 // Behaves as the toolkit's check box: unchecking a checked box raises Click again.
 class ToolkitCheckBox final : public ClearBox {

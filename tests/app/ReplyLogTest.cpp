@@ -33,5 +33,17 @@ TEST(ReplyLog, KeepsLinesInOrderIncludingEmptyOnesAndClearsAtOnce) {
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"+0", "+1", "+2", "clear", "+0"}));
 }
 
+TEST(ReplyLog, LinesReadBackWhereverTheStorageRunsOut) {
+    const std::size_t chunk = ReplyLog::kChunkUnits;
+    // Lengths that end a chunk exactly, overflow one, start a fresh one empty, or need one of their own.
+    const std::vector<std::size_t> lengths = {chunk - 3, 3, 0, 1, chunk, 0, chunk + 5, 2, chunk - 1, 7, 0};
+    ReplyLog log;
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        log.append(std::u16string(lengths[i], static_cast<char16_t>(u'a' + i)));
+    ASSERT_EQ(log.size(), lengths.size());
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        EXPECT_EQ(log.line(i), std::u16string(lengths[i], static_cast<char16_t>(u'a' + i))) << "line " << i;
+}
+
 }  // namespace
 }  // namespace quib

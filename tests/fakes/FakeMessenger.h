@@ -54,6 +54,17 @@ public:
     TextReceivedHandler* handler = nullptr;
 };
 
+// Hands out the one fake client, or fails as a client that is not installed.
+class FakeFactory final : public MessengerFactory {
+public:
+    Result<std::shared_ptr<MessengerClient>> create() override {
+        if (fail) return Result<std::shared_ptr<MessengerClient>>::failure("the messenger is not installed");
+        return Result<std::shared_ptr<MessengerClient>>::of(client);
+    }
+    std::shared_ptr<FakeClient> client = std::make_shared<FakeClient>();
+    bool fail = false;
+};
+
 // Records what the redraw drew; any step can be made to fail.
 class FakeCanvas final : public BarCanvas {
 public:

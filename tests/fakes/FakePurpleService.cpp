@@ -151,8 +151,8 @@ Result<std::u16string> FakePurpleService::PurpleBuddyGetAlias(PurpleId buddy) {
 }
 
 void FakePurpleService::receive(PurpleId account, const std::u16string& sender, const std::u16string& html,
-                                PurpleId conversationId) {
-    if (listener != nullptr) listener->ReceivedImMsg(account, sender, html, conversationId, 2);
+                                PurpleId conversationId, std::uint32_t flags) {
+    if (listener != nullptr) listener->ReceivedImMsg(account, sender, html, conversationId, flags);
 }
 
 void FakePurpleService::restart(PurpleId offset) {

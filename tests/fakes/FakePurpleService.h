@@ -65,7 +65,8 @@ public:
     Result<std::u16string> PurpleBuddyGetAlias(PurpleId buddy) override;
 
     // Raises the client's incoming-message signal.
-    void receive(PurpleId account, const std::u16string& sender, const std::u16string& html, PurpleId conversation);
+    void receive(PurpleId account, const std::u16string& sender, const std::u16string& html, PurpleId conversation,
+                 std::uint32_t flags = 2);
     // The client quits and starts again: a new run, and every object gets a new id (old + offset).
     void restart(PurpleId offset);
     // The IM id the client gives a conversation.

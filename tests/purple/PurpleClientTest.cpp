@@ -152,6 +152,17 @@ TEST_F(PurpleClientTest, AMessageWhoseTextCannotBeReadRaisesNoEvent) {
     EXPECT_EQ(receive(*client, u"hi").events, 0);
 }
 
+TEST_F(PurpleClientTest, TheUsersOwnEchoedMessagesAreNotAnswered) {
+    auto client = attach();
+    ASSERT_TRUE(client);
+    client->subscribe(&recorder);
+    fake->receive(kAccount, kSender, u"hi", kConversation, 0x1);      // sent by the user
+    fake->receive(kAccount, kSender, u"hi", kConversation, 0x10001);  // sent from the user's other device
+    EXPECT_EQ(recorder.events, 0);
+    fake->receive(kAccount, kSender, u"hi", kConversation, 0x2 | 0x8);  // a contact's auto-reply is still text
+    EXPECT_EQ(recorder.events, 1);
+}
+
 TEST_F(PurpleClientTest, WithoutAHandlerNothingIsAsked) {
     auto client = attach();
     ASSERT_TRUE(client);

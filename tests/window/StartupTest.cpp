@@ -87,10 +87,17 @@ TEST(Startup, AFailedStepIsReportedAndEndsTheProgramWithEarlierStepsDone) {
         step.breakIt(factory);
         fakes::NoWindows windows;
         QString shown;
-        Script script({closeMessageBox(shown)});
+        bool answeringBehindTheBox = true;
+        Script script({{[] { return messageBox() != nullptr; },
+                        [&] {
+                            answeringBehindTheBox = factory.client->handler != nullptr;
+                            shown = messageBox()->text();
+                            messageBox()->accept();
+                        }}});
 
         EXPECT_EQ(runQuib(factory, windows), 1);
         EXPECT_TRUE(script.finished());
+        EXPECT_FALSE(answeringBehindTheBox) << "an ending program answers no more messages";
         EXPECT_TRUE(shown.contains(QString::fromLatin1(step.reason))) << shown.toStdString();
         EXPECT_EQ(shownWindow("Quib"), nullptr) << "the main window is never shown";
         if (std::string(step.name) == "setStatus") {

@@ -12,15 +12,7 @@
 
 namespace quib::window::testing {
 
-class FakeFactory final : public MessengerFactory {
-public:
-    Result<std::shared_ptr<MessengerClient>> create() override {
-        if (fail) return Result<std::shared_ptr<MessengerClient>>::failure("the messenger is not installed");
-        return Result<std::shared_ptr<MessengerClient>>::of(client);
-    }
-    std::shared_ptr<fakes::FakeClient> client = std::make_shared<fakes::FakeClient>();
-    bool fail = false;
-};
+using fakes::FakeFactory;
 
 // The visible top-level windows of that name (About1, Help1, Quib).
 inline QList<QWidget*> visibleWindows(const char* name) {

@@ -1,0 +1,142 @@
+"""Quib on a real Finch that fails under it, on the network of finch_e2e.py.
+
+1. Finch is killed outright (SIGKILL, no goodbye on the bus) right after the
+   contact's message reaches it, in the middle of the conversation, and
+   started again: Quib keeps running and answers the next message.
+2. Finch stops answering (SIGSTOP) while Quib runs: Quib still reads and
+   answers its own input at once; Restore Original Nickname fails within the
+   backend's call timeout (and a little more) and ends the program as a
+   failed restore does.
+
+Every wait is bounded; every process started here is stopped at the end.
+"""
+
+import asyncio
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import finch_e2e as e2e
+from finch_e2e import ANN_ROSTER_NAME, Failed, check, until
+
+CALL_TIMEOUT = 2.0   # the backend's wait for one call to the client, in seconds
+LATE = 2.0           # how much longer than that the failure may take to show
+
+
+async def attached_quib(net, contact):
+    net.start_prosody()
+    await net.prosody_listening()
+    net.start_finch()
+    await net.finch_signed_in()
+    contact.go_online()
+    await asyncio.wait_for(contact.started.wait(), e2e.WAIT)
+    await contact.sees("available")
+    contact.say("anyone there?")
+    await until(lambda: net.call("PurpleGetIms"), "Finch opens the conversation")
+    quib = e2e.Quib()
+    await quib.start()
+    await until(lambda: b"quib: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib attaches")
+    for line in ("the greeting's first line", "the greeting's second line"):
+        await contact.next_message(line)
+    await e2e.answers(contact, quib, "hi", "Hello ", "the first reply")
+    return quib
+
+
+def kill_finch(net):
+    pid, net.finch_pid = net.finch_pid, None
+    os.kill(pid, signal.SIGKILL)
+    subprocess.run(["tmux", "-S", net.tmux, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=e2e.WAIT)
+
+
+async def killed_mid_conversation(net, contact, quib):
+    # The contact writes and Finch dies before or while Quib answers: the reply may be lost, Quib may not.
+    contact.say("ty")
+    await asyncio.sleep(0.05)
+    kill_finch(net)
+    await until(lambda: not net.service_on_bus(), "the killed Finch leaves the bus")
+    await asyncio.sleep(CALL_TIMEOUT / 2)
+    check(quib.running(), "Quib keeps running after Finch was killed")
+    # Whatever the reply to "ty" did, drop it: only what follows the restart counts.
+    while not contact.received.empty():
+        contact.received.get_nowait()
+
+    net.start_finch()
+    await net.finch_signed_in()
+    await contact.sees("available")
+    await e2e.answers(contact, quib, "hi", "Hello ", "the reply to hi after Finch was killed and restarted")
+    await e2e.answers(contact, quib, "goodbye", "Goodbye " + ANN_ROSTER_NAME, "a personal reply after the restart")
+
+
+async def stopped_while_running(net, quib):
+    # Only what Quib says from here on counts.
+    await asyncio.sleep(0.2)
+    while not quib.events.empty():
+        quib.events.get_nowait()
+    os.kill(net.finch_pid, signal.SIGSTOP)
+    try:
+        # Input that needs no call to the client is answered at once.
+        started = time.monotonic()
+        quib.process.stdin.write(b'{"not": "understood"}\n')
+        await quib.expect({"event": "error"})
+        answered = time.monotonic() - started
+        check(answered < CALL_TIMEOUT / 4, f"Quib took {answered:.2f} s to answer its own input")
+
+        started = time.monotonic()
+        quib.command("restore")
+        try:
+            code = await asyncio.wait_for(quib.process.wait(), CALL_TIMEOUT + LATE + e2e.WAIT)
+        except asyncio.TimeoutError:
+            raise Failed("Quib hung on a client that does not answer")
+        took = time.monotonic() - started
+        await until(lambda: b"did not answer" in quib.stderr, "Quib says the client did not answer")
+        check(code == 1, f"a failed restore ends Quib with 1, not {code}")
+        check(took <= CALL_TIMEOUT + LATE,
+              f"the restore failed after {took:.2f} s, the call timeout being {CALL_TIMEOUT} s")
+        print(f"restore on a stopped Finch failed after {took:.2f} s; own input answered in {answered * 1000:.0f} ms")
+    finally:
+        os.kill(net.finch_pid, signal.SIGCONT)
+
+
+async def scenario(net, contact):
+    quib = await attached_quib(net, contact)
+    await killed_mid_conversation(net, contact, quib)
+    await stopped_while_running(net, quib)
+
+
+async def main():
+    root = tempfile.mkdtemp(prefix="quib-finch-faults-")
+    net = e2e.Network(root)
+    contact = e2e.Contact(net.port)
+    try:
+        await asyncio.wait_for(scenario(net, contact), e2e.DEADLINE)
+        print("Quib outlived a killed Finch and gave up on a stopped one in time")
+        return 0
+    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
+        print(f"FAILED: {failure or 'the whole run took too long'}")
+        for log in ("finch.log", "prosody.log"):
+            path = os.path.join(root, log)
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    print(f"--- {log} (end)\n" + "".join(f.readlines()[-20:]))
+        return 1
+    finally:
+        for started in e2e.Quib.started:
+            started.stop()
+        contact.disconnect()
+        net.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def interrupted(signum, _):
+    raise SystemExit(128 + signum)
+
+
+if __name__ == "__main__":
+    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(s, interrupted)
+    sys.exit(asyncio.run(main()))
