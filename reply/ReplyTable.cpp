@@ -46,6 +46,9 @@ ReplyTable::ReplyTable(std::u16string_view siteAddress) {
         rules_.push_back(std::move(rule));
     }
     // The index points into rules_, which is not touched again.
+    // Half-empty buckets keep the chains short for the texts that match nothing,
+    // which are most of what a chat brings.
+    index_.max_load_factor(0.5F);
     index_.reserve(rules_.size());
     for (const auto& rule : rules_) {
         if (!index_.emplace(rule.trigger, &rule).second)

@@ -1,0 +1,58 @@
+// Preloaded into a program to end it the moment its main window has been
+// shown and painted, so that a start-up can be timed from outside without the
+// program knowing. The window is the top-level widget whose object name is
+// in QUIB_BENCH_WINDOW (set by the timing script, read only here). Qt calls the start-up hook of its tool interface
+// (qtHookData, the table debuggers attach through) once the application
+// object exists; an event filter installed there sees the window's first
+// paint, and the exit is queued behind it so the paint is flushed first.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+
+#include <cstdlib>
+#include <unistd.h>
+
+// Declared by Qt in a private header; the indices are part of its tool interface.
+extern "C++" Q_CORE_EXPORT quintptr qtHookData[];
+
+namespace {
+
+constexpr int kStartupHook = 5;
+
+class ShownWatcher final : public QObject {
+public:
+    explicit ShownWatcher(QByteArray name) : name_(std::move(name)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Any widget of the window: a window covered by its children gets no
+        // paint of its own. The queued exit runs after the whole paint pass.
+        if (!done_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window()->objectName().toUtf8() == name_) {
+            done_ = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { _exit(0); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QByteArray name_;
+    bool done_ = false;
+};
+
+void onStartup() {
+    const char* name = std::getenv("QUIB_BENCH_WINDOW");
+    if (name == nullptr || QCoreApplication::instance() == nullptr) return;
+    QCoreApplication::instance()->installEventFilter(new ShownWatcher(name));
+}
+
+// The previous hook, if a tool set one, is not chained: nothing else runs under the benchmark.
+[[maybe_unused]] const bool installed = [] {
+    qtHookData[kStartupHook] = reinterpret_cast<quintptr>(&onStartup);
+    return true;
+}();
+
+}  // namespace

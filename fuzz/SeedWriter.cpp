@@ -1,0 +1,99 @@
+// Writes the fuzzers' starting corpora from the reply table itself, so the
+// seeds follow the table instead of being a second copy of it to keep in step.
+//   quib_fuzz_seeds dispatcher|console DIR
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/DispatcherInput.h"
+#include "common/Utf.h"
+#include "reply/ReplyTable.h"
+
+namespace {
+
+using quib::fuzz::InputWriter;
+
+bool write(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+int dispatcherSeeds(const std::filesystem::path& dir) {
+    int written = 0;
+    int index = 0;
+    for (const auto& rule : quib::replyTable().rules()) {
+        // Each trigger once as it is, then again near the ends of the level's range.
+        const auto plain = InputWriter(0).event(0, u"Ann", rule.trigger).bytes();
+        const auto nearTop = InputWriter(32765).event(0, u"Ann", rule.trigger).event(0, u"", rule.trigger).bytes();
+        const auto nearBottom = InputWriter(-32766).event(0, u"Ann", rule.trigger).bytes();
+        const std::string stem = "trigger-" + std::to_string(index++);
+        written += write(dir / (stem + "-plain"), plain) ? 1 : 0;
+        written += write(dir / (stem + "-top"), nearTop) ? 1 : 0;
+        written += write(dir / (stem + "-bottom"), nearBottom) ? 1 : 0;
+    }
+    const std::u16string surrogates{u'h', static_cast<char16_t>(0xD800), u'i', u'\0'};
+    written += write(dir / "odd-units", InputWriter(0).event(0, surrogates, surrogates).bytes()) ? 1 : 0;
+    written += write(dir / "long-text", InputWriter(0).event(0, u"Ann", u"hi", 255).bytes()) ? 1 : 0;
+    std::printf("%d seeds in %s\n", written, dir.string().c_str());
+    return written > 0 ? 0 : 1;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+
+std::vector<std::uint8_t> consoleInput(std::uint8_t control, const std::string& lines) {
+    std::vector<std::uint8_t> bytes{control};
+    bytes.insert(bytes.end(), lines.begin(), lines.end());
+    return bytes;
+}
+
+// Byte 0 picks the mode (1: JSON); the rest are the lines.
+int consoleSeeds(const std::filesystem::path& dir) {
+    int written = 0;
+    int index = 0;
+    for (const auto& rule : quib::replyTable().rules()) {
+        const std::string trigger = quib::toUtf8(rule.trigger);
+        const std::string stem = "trigger-" + std::to_string(index++);
+        const std::string json = "{\"from\": \"Ann\", \"text\": " + jsonString(trigger) + "}\n";
+        written += write(dir / (stem + "-json"), consoleInput(1, json)) ? 1 : 0;
+        written += write(dir / (stem + "-plain"), consoleInput(0, trigger + "\n")) ? 1 : 0;
+    }
+    const std::string commands =
+        "{\"command\": \"clear\"}\n{\"command\": \"restore\"}\n{\"from\": \"Bob\", \"text\": \"\\ud800hi\"}\n";
+    written += write(dir / "commands-json", consoleInput(1, commands)) ? 1 : 0;
+    written += write(dir / "commands-plain", consoleInput(0, "/from Bob\nty\n/clear\n/restore\n")) ? 1 : 0;
+    std::printf("%d seeds in %s\n", written, dir.string().c_str());
+    return written > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s dispatcher|console DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string_view target = argv[1];
+    const std::filesystem::path dir = argv[2];
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "cannot create %s: %s\n", dir.string().c_str(), error.message().c_str());
+        return 1;
+    }
+    if (target == "dispatcher") return dispatcherSeeds(dir);
+    if (target == "console") return consoleSeeds(dir);
+    std::fprintf(stderr, "unknown fuzz target %s\n", argv[1]);
+    return 2;
+}
