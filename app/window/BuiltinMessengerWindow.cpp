@@ -40,6 +40,8 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(local::LocalMessenger& messenger,
     history_ = new QPlainTextEdit(this);
     history_->setObjectName(QStringLiteral("History"));
     history_->setReadOnly(true);
+    // The window shows what the messenger remembers, and no more.
+    history_->setMaximumBlockCount(static_cast<int>(local::LocalMessenger::kHistoryLines));
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("Input"));
     send_ = new QPushButton(QStringLiteral("Send"), this);

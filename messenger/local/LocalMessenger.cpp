@@ -151,13 +151,22 @@ std::shared_ptr<MessengerUser> LocalMessenger::user(const std::u16string& name) 
 std::span<const ChatLine> LocalMessenger::conversation(const std::u16string& name) const {
     const Contact* known = contact(name);
     if (known == nullptr) return {};
-    return known->lines;
+    const std::span<const ChatLine> all = known->lines;
+    return all.size() > kHistoryLines ? all.last(kHistoryLines) : all;
+}
+
+void LocalMessenger::remember(Contact& contact, ChatLine line) {
+    auto& lines = contact.lines;
+    lines.push_back(std::move(line));
+    // Dropping the oldest half at a time keeps each line's share of the work constant.
+    if (lines.size() >= 2 * kHistoryLines)
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kHistoryLines));
 }
 
 Outcome LocalMessenger::contactSends(const std::u16string& name, const std::u16string& text) {
     Contact* sender = contact(name);
     if (sender == nullptr) return Outcome::failure("no contact of that name");
-    sender->lines.push_back({Speaker::Contact, text});
+    remember(*sender, {Speaker::Contact, text});
     tell([&](LocalObserver& o) { o.contactSaid(name, text); });
     if (handler_ == nullptr) return Outcome::success();
     // Held here as well, so the objects outlive the event whatever the handler keeps.
@@ -172,7 +181,7 @@ Outcome LocalMessenger::sendFrom(const std::u16string& name, const std::u16strin
     if (failing(Operation::SendText)) return failure(Operation::SendText);
     Contact* to = contact(name);
     if (to == nullptr) return Outcome::failure("no contact of that name");
-    to->lines.push_back({Speaker::Assistant, text});
+    remember(*to, {Speaker::Assistant, text});
     tell([&](LocalObserver& o) { o.replySent(name, header, text); });
     return Outcome::success();
 }
@@ -297,7 +306,7 @@ void LocalMessenger::send(Window& w) {
     std::u16string text = std::move(input->text);
     input->text.clear();
     const std::u16string name = w.contact;
-    if (Contact* to = contact(name)) to->lines.push_back({Speaker::User, text});
+    if (Contact* to = contact(name)) remember(*to, {Speaker::User, text});
     tell([&](LocalObserver& o) { o.said(name, text); });
 }
 

@@ -128,7 +128,12 @@ public:
     // Null for an unknown contact.
     std::shared_ptr<ImSession> session(const std::u16string& name);
     std::shared_ptr<MessengerUser> user(const std::u16string& name);
-    // Everything said in the contact's session, oldest first; empty for an unknown contact.
+    // How much of a conversation is kept: a messenger left running for days must
+    // not grow without end, so only the latest lines are remembered.
+    static constexpr std::size_t kHistoryLines = 1000;
+
+    // The latest lines said in the contact's session (at most kHistoryLines),
+    // oldest first; empty for an unknown contact.
     std::span<const ChatLine> conversation(const std::u16string& name) const;
 
     // The contact sends a text to the user: it joins the conversation and the
@@ -183,6 +188,7 @@ private:
     friend class Session;
     friend class User;
 
+    static void remember(Contact& contact, ChatLine line);
     Outcome sendFrom(const std::u16string& contact, const std::u16string& header, const std::u16string& text);
     Result<std::u16string> nameOf(const std::u16string& contact) const;
 

@@ -233,6 +233,21 @@ TEST_F(LocalMessengerTest, AContactsTextRaisesTheEventWithItsOwnSessionAndUser) 
     EXPECT_EQ(recorder.take(), (std::vector<std::string>{"from Ann: still there?"}));
 }
 
+TEST_F(LocalMessengerTest, AConversationRemembersOnlyItsLatestLines) {
+    const std::size_t kept = LocalMessenger::kHistoryLines;
+    // Past the point where the oldest lines are dropped, and past a window's worth again.
+    for (std::size_t n : {kept - 1, kept, 2 * kept + 7}) {
+        LocalMessenger fresh;
+        fresh.addContact(u"Ann");
+        const auto letter = [](std::size_t i) { return std::u16string(1, static_cast<char16_t>(u'a' + i % 26)); };
+        for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(fresh.contactSends(u"Ann", letter(i)).ok());
+        const auto lines = fresh.conversation(u"Ann");
+        ASSERT_EQ(lines.size(), std::min(n, kept)) << n;
+        EXPECT_EQ(lines.back().text, letter(n - 1)) << "the latest line is last";
+        EXPECT_EQ(lines.front().text, letter(n - lines.size()));
+    }
+}
+
 TEST_F(LocalMessengerTest, NicknameAndStatusAreKeptAndTold) {
     EXPECT_EQ(messenger.localNickname().value(), u"Me");
     EXPECT_EQ(messenger.status(), StatusCode::Online);
