@@ -16,7 +16,8 @@
 // by the JSON library on a copy of the line in which every surrogate escape is
 // replaced by \ufffd (same length, so its error columns still fit the line).
 //
-// Output lines, compact, keys in this order, flushed after each input line:
+// Output lines, compact, keys in this order, flushed after each input line
+// (whenever no complete further line is already waiting to be read):
 //   {"event":"nickname","text":T}          the nickname was set to T
 //   {"event":"status","code":C}            the status was set to C (34 Away, 2 Online)
 //   {"event":"typed","text":T}             the conversation window's input box now holds T
@@ -41,6 +42,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "console/Command.h"
@@ -49,6 +51,9 @@
 namespace quib::console {
 
 Command parseJsonLine(std::string_view line);
+// As parseJsonLine, but the structure of every line is checked by the JSON
+// library, none by the quick check for flat objects of strings; both agree.
+Command parseJsonLineThoroughly(std::string_view line);
 
 class JsonEvents final : public EventSink {
 public:
@@ -67,7 +72,12 @@ public:
     void note(std::string_view) override {}
 
 private:
+    void finish();
+
     std::ostream& out_;
+    std::string line_;  // the line being written, kept for its capacity
+    std::u16string headerText_;
+    std::string headerJson_;
 };
 
 }  // namespace quib::console

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
+#include <string>
 
 #include "common/Utf.h"
 
@@ -54,6 +57,42 @@ TEST(JsonLineStrings, FieldsMayComeInAnyOrderAndBeNestedAway) {
     EXPECT_EQ(std::get<NotUnderstood>(nested).message, "unknown field \"x\"");
 }
 
+std::string described(const Command& command) {
+    if (const auto* sends = std::get_if<ContactSends>(&command))
+        return "sends " + testing::PrintToString(sends->from) + " " + testing::PrintToString(sends->text);
+    if (const auto* failed = std::get_if<NotUnderstood>(&command)) return "not understood: " + failed->message;
+    return "command " + std::to_string(command.index());
+}
+
+TEST(JsonLineStrings, TheQuickCheckOfFlatLinesAgreesWithTheJsonLibrary) {
+    std::vector<std::string> lines = {
+        R"({"from":"Ann","text":"hi"})", R"( { "from" : "Ann" , "text" : "hi" } )", "{}", "{ }", R"({"from":"Ann",})",
+        R"({"from":"Ann" "text":"x"})", R"({"from":"Ann","text":"x"} x)", R"({"from":"Ann","text":"x"}})",
+        R"({"from":"Ann","text":"\q"})", R"({"from":"Ann","text":"\u12"})", R"({"from":"Ann","text":"\ud800"})",
+        "{\"from\":\"Ann\",\"text\":\"a\tb\"}", "{\"from\":\"Ann\",\"text\":\"\xC3\"}",
+        "{\"from\":\"Ann\",\"text\":\"\xED\xA0\x80\"}", "{\"from\":\"Ann\",\"text\":\"\xF0\x9F\x98\x80\"}",
+        "{\"from\":\"Ann\",\"text\":\"\xE0\x80\x80\"}", "{\"from\":\"Ann\",\"text\":\"\xF4\x90\x80\x80\"}",
+        "{\"from\":\"Ann\",\"text\":\"\xC0\xAF\"}", "{\"from\":\"Ann\",\"text\":\"\xEF\xBF\xBF\"}",
+        "\t{\"command\":\"clear\"}\n", R"({"from":"Ann","text":"x")", R"({"from":"Ann","text":)", R"({"from")",
+        R"({"from":1,"text":"x"})", R"(["from","text"])", R"("from")", R"({"from":"","text":"x"})",
+    };
+    // Lines put together from a fixed seed out of pieces of flat objects.
+    const std::vector<std::string> pieces = {
+        "{", "}", "\"from\"", "\"text\"", "\"command\"", "\"clear\"", ":", ",", " ", "\t", "\"x\\u00e9\"",
+        "\"\\ud83d\\ude00\"", "\"\\ud800\"", "\"\xC3\xA9\"", "\"\xC3\"", "\"\\\"\"", "\"", "\\", "1", "[", "]", "\x01",
+    };
+    std::mt19937 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        std::string line = "{\"from\":\"Ann\"";
+        const int count = static_cast<int>(random() % 8);
+        for (int k = 0; k < count; ++k) line += pieces[random() % pieces.size()];
+        if (random() % 2 == 0) line += "}";
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines)
+        ASSERT_EQ(described(parseJsonLine(line)), described(parseJsonLineThoroughly(line))) << line;
+}
+
 TEST(JsonLineCommands, OnlyTheTwoCommandsAreKnown) {
     EXPECT_TRUE(std::holds_alternative<RestoreNickname>(parseJsonLine(R"({"command":"restore"})")));
     EXPECT_TRUE(std::holds_alternative<ClearLog>(parseJsonLine(R"({"command":"clear"})")));
@@ -71,6 +110,65 @@ TEST(JsonEventsOutput, LoneSurrogatesLeaveAsReplacementCharacters) {
               "{\"event\":\"sent\",\"to\":\"\xEF\xBF\xBD\",\"header\":\"H\","
               "\"text\":\"a\xEF\xBF\xBD\xF0\x9F\x98\x80\"}\n"
               "{\"event\":\"error\",\"message\":\"broken \xEF\xBF\xBD byte\"}\n");
+}
+
+// What the JSON library's compact dump makes of a string, replacing ill-formed UTF-8.
+std::string dumped(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string errorLine(const std::string& message) {
+    std::ostringstream out;
+    JsonEvents(out).error(message);
+    return out.str();
+}
+
+TEST(JsonEventsOutput, StringsAreEscapedAsTheJsonLibraryDumpsThem) {
+    std::vector<std::string> texts = {
+        "", "plain", "\"quoted\" \\ back/slash", "\x7f del",
+        "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF \xF4\x8F\xBF\xBF",
+        "\xff", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\x9F\xBF",
+        "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80\xBF",
+        "a\xC3", "a\xE2\x82", "a\xF0\x9F\x98", "\xE2\x82z", "\xF0\x9F\x98\xC3\xA9", "\xC3\xC3\xA9",
+    };
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c) controls.push_back(static_cast<char>(c));
+    texts.push_back(controls);
+    // Byte strings from a fixed seed, mostly near the edges of UTF-8's ranges.
+    std::mt19937 random(20240607);
+    const unsigned char edges[] = {0x00, 0x1F, 0x20, 0x22, 0x5C, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                   0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF3,
+                                   0xF4, 0xF5, 0xFF, 'a'};
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int length = static_cast<int>(random() % 12);
+        for (int k = 0; k < length; ++k) {
+            const unsigned pick = random() % (sizeof edges + 4);
+            text.push_back(static_cast<char>(pick < sizeof edges ? edges[pick] : random() % 256));
+        }
+        texts.push_back(text);
+    }
+    texts.push_back(std::string(5000, 'x') + "\xE2\x82" + std::string(3000, '\n') + "\xF0\x9F\x98\x80");
+    for (const std::string& text : texts)
+        ASSERT_EQ(errorLine(text), "{\"event\":\"error\",\"message\":" + dumped(text) + "}\n") << testing::PrintToString(text);
+}
+
+TEST(JsonEventsOutput, TextsFromUtf16AreEscapedAsTheirUtf8IsDumped) {
+    std::u16string all;
+    for (char16_t c = 0; c < 0x100; ++c) all.push_back(c);
+    const std::vector<std::u16string> texts = {
+        all,
+        units({0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF}),
+        units({0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xDC00, 0xD800}),
+        units({u'x', 0xD83D}),
+        u"Menu\f\f!Food\f!Drink\r\n\t\"\\",
+    };
+    for (const std::u16string& text : texts) {
+        std::ostringstream out;
+        JsonEvents(out).said(text, text);
+        const std::string utf8 = dumped(toUtf8(text));
+        EXPECT_EQ(out.str(), "{\"event\":\"said\",\"to\":" + utf8 + ",\"text\":" + utf8 + "}\n");
+    }
 }
 
 }  // namespace
