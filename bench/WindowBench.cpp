@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTableView>
 
 #include <algorithm>
 #include <ctime>

@@ -2,17 +2,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QTableView>
 #include <cmath>
 
-#include "app/window/ReplyLogModel.h"
+#include "app/window/LogView.h"
 #include "app/window/Startup.h"
 #include "common/BuildSettings.h"
 #include "common/Utf.h"
@@ -63,10 +61,21 @@ FormSurface::FormSurface(QSize size, QColor background, QWidget* parent) : QWidg
     setPalette(palette);
 }
 
+void FormSurface::beginDrawing() {
+    if (!painter_) painter_.emplace(&image_);
+}
+
 void FormSurface::fill(const QRect& pixels, QColor colour) {
-    QPainter painter(&image_);
-    painter.fillRect(pixels, colour);
-    update(pixels);
+    if (!painter_) return;
+    painter_->fillRect(pixels, colour);
+    dirty_ |= pixels;
+}
+
+void FormSurface::endDrawing() {
+    if (!painter_) return;
+    painter_.reset();
+    if (!dirty_.isEmpty()) update(dirty_);
+    dirty_ = QRect();
 }
 
 void FormSurface::paintEvent(QPaintEvent* event) {
@@ -104,7 +113,6 @@ QuibWindow::~QuibWindow() {
     qApp->removeEventFilter(this);
     // The view reads the log, which goes with the core: let the view go first.
     delete list1_;
-    delete list1Model_;
 }
 
 void QuibWindow::createControls() {
@@ -130,29 +138,9 @@ void QuibWindow::createControls() {
     text3_->setGeometry(twipRect(0, 6840, 1815, 375));
     text3_->hide();
 
-    list1Model_ = new ReplyLogModel(core_.List1(), this);
-    list1_ = new QTableView(surface_);
+    list1_ = new LogView(core_.List1(), surface_);
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setGeometry(twipRect(0, 720, 7695, 4155));
-    list1_->setModel(list1Model_);
-    // A list box: one column, no headers, no grid, rows of one fixed height so
-    // that a line appended costs the same however long the log is.
-    list1_->horizontalHeader()->hide();
-    list1_->horizontalHeader()->setStretchLastSection(true);
-    list1_->verticalHeader()->hide();
-    list1_->verticalHeader()->setMinimumSectionSize(1);
-    list1_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list1_->verticalHeader()->setDefaultSectionSize(list1_->fontMetrics().height());
-    list1_->setShowGrid(false);
-    list1_->setWordWrap(false);
-    list1_->setTextElideMode(Qt::ElideNone);
-    list1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list1_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list1_->setCornerButtonEnabled(false);
-    // Tab leaves the list for the Clear box instead of moving between cells.
-    list1_->setTabKeyNavigation(false);
 
     ui::addLabel(surface_, {.name = "QuibTitle",
                             .rect = twipRect(0, -120, 8655, 855),
@@ -284,6 +272,11 @@ Result<BarRect> QuibWindow::emotionBarRect() {
 
 Outcome QuibWindow::setPersistentDrawing(bool on) {
     persistentDrawing_ = on;
+    if (on) {
+        surface_->beginDrawing();
+    } else {
+        surface_->endDrawing();
+    }
     return Outcome::success();
 }
 

@@ -7,14 +7,15 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
+#include <optional>
 
 #include "app/Quib.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTableView;
 
 namespace quib::ui {
 class About1;
@@ -23,21 +24,28 @@ class Help1;
 
 namespace quib::window {
 
-class ReplyLogModel;
+class LogView;
 
 // The window's own surface: it shows its persistent background image and
-// nothing else; the controls lie on top of it.
+// nothing else; the controls lie on top of it. A redraw of the bar is several
+// fills between begin and end: one painter for them all, and one repaint of
+// what they covered.
 class FormSurface final : public QWidget {
     Q_OBJECT
 public:
     FormSurface(QSize size, QColor background, QWidget* parent);
+    void beginDrawing();
+    // Only between beginDrawing and endDrawing.
     void fill(const QRect& pixels, QColor colour);
+    void endDrawing();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage image_;
+    std::optional<QPainter> painter_;
+    QRect dirty_;
 };
 
 // The background colour of the main window: the scroll-bar colour of the
@@ -94,8 +102,7 @@ private:
     QCheckBox* check1_ = nullptr;
     QLineEdit* text1_ = nullptr;
     QLineEdit* text3_ = nullptr;
-    QTableView* list1_ = nullptr;
-    ReplyLogModel* list1Model_ = nullptr;
+    LogView* list1_ = nullptr;
     QLabel* statLevel_ = nullptr;
     QWidget* emotionBar_ = nullptr;
 

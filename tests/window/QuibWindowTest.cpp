@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractItemModel>
+#include <cstdlib>
 #include <QCheckBox>
 #include <QFontInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "app/window/LogView.h"
 #include "app/window/QuibWindow.h"
 #include "common/BuildSettings.h"
 #include "emotion/EmotionBar.h"
@@ -121,7 +121,7 @@ TEST_F(QuibWindowTest, ControlsLieWhereTheLayoutPutsThem) {
         {"Check1", "QCheckBox", QRect(0, 328, 73, 17), "Clear", 13, true, true},
         {"Text1", "QLineEdit", QRect(0, 408, 121, 25), "Sam", 11, false, false},
         {"Text3", "QLineEdit", QRect(0, 456, 121, 25), "Sam", 11, false, false},
-        {"List1", "QTableView", QRect(0, 48, 513, 277), QString(), 11, false, true},
+        {"List1", "quib::window::LogView", QRect(0, 48, 513, 277), QString(), 11, false, true},
         {"QuibTitle", "QLabel", QRect(0, -8, 577, 57), "Quib", 37, true, true},
         {"StatLevel", "QLabel", QRect(96, 328, 465, 17), "Quib's is Normal", 11, false, true},
         {"Names", "QLabel", QRect(0, 352, 561, 41), makers, 24, true, true},
@@ -157,18 +157,79 @@ TEST_F(QuibWindowTest, ControlsLieWhereTheLayoutPutsThem) {
 }
 
 TEST_F(QuibWindowTest, ListIsABoxOfFixedRowsWithoutHeaders) {
-    auto* list = control<QTableView>("List1");
-    EXPECT_FALSE(list->horizontalHeader()->isVisible());
-    EXPECT_FALSE(list->verticalHeader()->isVisible());
-    EXPECT_EQ(list->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    EXPECT_FALSE(list->showGrid());
-    EXPECT_EQ(list->model()->columnCount(), 1);
-    EXPECT_EQ(list->model()->rowCount(), 0);
+    auto* list = control<LogView>("List1");
+    ASSERT_NE(list, nullptr);
+    // Nothing but the lines and the scroll bar: no header, no grid.
+    EXPECT_EQ(list->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(list->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(list->lineHeight(), list->fontMetrics().height());
+    EXPECT_EQ(list->rowCount(), 0);
+    const QImage empty = list->viewport()->grab().toImage();
+    for (int y = 0; y < empty.height(); y += 7)
+        for (int x = 0; x < empty.width(); x += 7) ASSERT_EQ(pixel(empty, x, y), kWhite) << x << "," << y;
+}
+
+TEST_F(QuibWindowTest, ListLinesHaveOneHeightAndAreSelectedByClickAndArrows) {
+    auto* list = control<LogView>("List1");
+    const int h = list->lineHeight();
+    const int shown = list->viewport()->height() / h;
+    ASSERT_GT(shown, 3);
+    auto& log = window->core().List1();
+    for (int i = 0; i < shown + 10; ++i) log.append(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+    ASSERT_EQ(list->rowCount(), shown + 10);
+    EXPECT_EQ(list->topRow(), 0) << "appending does not scroll";
+    // The range follows once the window is idle again.
+    QApplication::processEvents();
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
+    EXPECT_EQ(list->selectedRow(), -1);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 2 * h + h / 2));
+    EXPECT_EQ(list->selectedRow(), 2);
+    // The selected line is painted in the highlight colour, its neighbours are not.
+    QImage image = list->viewport()->grab().toImage();
+    // The style may shade the highlight a little.
+    const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto highlighted = [&](QColor c) {
+        return std::abs(c.red() - highlight.red()) <= 4 && std::abs(c.green() - highlight.green()) <= 4 &&
+               std::abs(c.blue() - highlight.blue()) <= 4;
+    };
+    EXPECT_TRUE(highlighted(pixel(image, image.width() - 2, 2 * h + h / 2)));
+    EXPECT_EQ(pixel(image, image.width() - 2, 1 * h + h / 2), kWhite);
+    EXPECT_EQ(pixel(image, image.width() - 2, 3 * h + h / 2), kWhite);
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->selectedRow(), 4);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->selectedRow(), 3);
+    QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(list->selectedRow(), shown + 9);
+    EXPECT_EQ(list->topRow(), 10) << "the selected line is scrolled into view";
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->selectedRow(), shown + 9);
+    QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_EQ(list->topRow(), 0);
+    image = list->viewport()->grab().toImage();
+    EXPECT_TRUE(highlighted(pixel(image, image.width() - 2, h / 2)));
+
+    // Below the last line there is nothing to select.
+    log.clear();
+    EXPECT_EQ(list->selectedRow(), -1);
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->verticalScrollBar()->isVisible(); }));
+    log.append(u"one");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 3 * h + h / 2));
+    EXPECT_EQ(list->selectedRow(), -1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, h / 2));
+    EXPECT_EQ(list->selectedRow(), 0);
 }
 
 TEST_F(QuibWindowTest, WindowedControlsLieAboveTheTitle) {
     // The title's bottom row overlaps the list's top row; the list stays whole.
-    auto* list = control<QTableView>("List1");
+    auto* list = control<LogView>("List1");
     QWidget* atListTop = client()->childAt(10, 48);
     ASSERT_NE(atListTop, nullptr);
     EXPECT_TRUE(atListTop == list || list->isAncestorOf(atListTop));
@@ -176,7 +237,7 @@ TEST_F(QuibWindowTest, WindowedControlsLieAboveTheTitle) {
 }
 
 TEST_F(QuibWindowTest, FocusStartsOnTheLogAndTabGoesBetweenTheLogAndClear) {
-    auto* list = control<QTableView>("List1");
+    auto* list = control<LogView>("List1");
     auto* clear = control<QCheckBox>("Check1");
     EXPECT_EQ(QApplication::focusWidget(), list);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -354,15 +415,14 @@ TEST_F(QuibWindowTest, IncomingMessagesMoveTheBarAndFillTheLog) {
     EXPECT_EQ(pixel(image, 540, top - 1), kWhite);
 
     // The view shows the core's log itself, line by line.
-    QAbstractItemModel* model = control<QTableView>("List1")->model();
-    ASSERT_EQ(model->rowCount(), steps);
+    auto* list = control<LogView>("List1");
+    ASSERT_EQ(list->rowCount(), steps);
     const auto& log = window->core().List1();
     for (int row : {0, steps - 1}) {
         const std::u16string_view line = log.line(static_cast<std::size_t>(row));
-        EXPECT_EQ(model->index(row, 0).data().toString(),
-                  QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+        EXPECT_EQ(list->text(row), QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
     }
-    EXPECT_TRUE(model->index(0, 0).data().toString().startsWith("Ann"));
+    EXPECT_TRUE(list->text(0).startsWith("Ann"));
 }
 
 TEST_F(QuibWindowTest, ReturningFromAboutRedrawsButReturningFromElsewhereDoesNot) {
@@ -389,7 +449,7 @@ TEST_F(QuibWindowTest, ReturningFromAboutRedrawsButReturningFromElsewhereDoesNot
 TEST_F(QuibWindowTest, ClearEmptiesTheLogHoweverTheBoxIsChecked) {
     const ReplyRule& rule = risingRule();
     auto* box = control<QCheckBox>("Check1");
-    QAbstractItemModel* model = control<QTableView>("List1")->model();
+    auto* list = control<LogView>("List1");
     struct Way {
         const char* name;
         std::function<void()> check;
@@ -406,18 +466,18 @@ TEST_F(QuibWindowTest, ClearEmptiesTheLogHoweverTheBoxIsChecked) {
         SCOPED_TRACE(way.name);
         receive(rule.trigger);
         receive(rule.trigger);
-        ASSERT_EQ(model->rowCount(), 2);
+        ASSERT_EQ(list->rowCount(), 2);
         way.check();
         EXPECT_FALSE(box->isChecked());
-        EXPECT_EQ(model->rowCount(), 0);
+        EXPECT_EQ(list->rowCount(), 0);
         EXPECT_TRUE(window->core().List1().empty());
     }
     // On an empty log it changes nothing, and the box does not stay checked.
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_FALSE(box->isChecked());
-    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(list->rowCount(), 0);
     receive(rule.trigger);
-    EXPECT_EQ(model->rowCount(), 1) << "the log goes on after Clear";
+    EXPECT_EQ(list->rowCount(), 1) << "the log goes on after Clear";
 }
 
 }  // namespace

@@ -1,0 +1,216 @@
+#include "app/window/LogView.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <algorithm>
+#include <climits>
+
+namespace quib::window {
+
+LogView::LogView(ReplyLog& log, QWidget* parent) : QAbstractScrollArea(parent), log_(log) {
+    // A list box: white, in a sunken frame, taking the focus by click and Tab.
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lineHeight_ = std::max(1, fontMetrics().height());
+    rows_ = log_.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(log_.size());
+    updateScrollRange();
+    log_.setObserver(this);
+}
+
+LogView::~LogView() { log_.setObserver(nullptr); }
+
+QString LogView::text(int row) const {
+    // The log may already have been cleared when a paint asks.
+    if (row < 0 || row >= rows_ || static_cast<std::size_t>(row) >= log_.size()) return {};
+    const std::u16string_view line = log_.line(static_cast<std::size_t>(row));
+    return QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+int LogView::topRow() const { return verticalScrollBar()->value(); }
+
+int LogView::wholeRowsInView() const { return std::max(1, viewport()->height() / lineHeight_); }
+
+QRect LogView::rowRect(int row) const {
+    return {0, (row - topRow()) * lineHeight_, viewport()->width(), lineHeight_};
+}
+
+void LogView::updateRow(int row) {
+    if (row < 0 || row >= rows_) return;
+    const QRect rect = rowRect(row);
+    if (rect.intersects(viewport()->rect())) viewport()->update(rect);
+}
+
+void LogView::scheduleScrollRange() {
+    if (rangePending_) return;
+    rangePending_ = true;
+    QMetaObject::invokeMethod(this, &LogView::updateScrollRange, Qt::QueuedConnection);
+}
+
+void LogView::updateScrollRange() {
+    rangePending_ = false;
+    // Scrolled a whole line at a time: at the end the last line shows whole.
+    const int page = wholeRowsInView();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, rows_ - page));
+}
+
+void LogView::scrollTo(int row) {
+    if (rangePending_) updateScrollRange();
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value()) {
+        bar->setValue(row);
+    } else if (row >= bar->value() + wholeRowsInView()) {
+        bar->setValue(row - wholeRowsInView() + 1);
+    }
+}
+
+void LogView::selectRow(int row) {
+    if (row < 0 || row >= rows_) return;
+    const int before = current_;
+    current_ = row;
+    currentSelected_ = true;
+    updateRow(before);
+    scrollTo(row);
+    updateRow(row);
+}
+
+void LogView::lineAppended(std::size_t index) {
+    if (index >= static_cast<std::size_t>(INT_MAX)) return;
+    const int row = static_cast<int>(index);
+    rows_ = row + 1;
+    scheduleScrollRange();
+    updateRow(row);
+}
+
+void LogView::cleared() {
+    rows_ = 0;
+    current_ = -1;
+    currentSelected_ = false;
+    updateScrollRange();
+    viewport()->update();
+}
+
+void LogView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    // Each line as an item view draws one of its items, so that the list
+    // looks like the style's other lists.
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    option.palette.setCurrentColorGroup(!isEnabled()                             ? QPalette::Disabled
+                                        : option.state & QStyle::State_Active ? QPalette::Active
+                                                                                : QPalette::Inactive);
+    option.font = font();
+    option.fontMetrics = fontMetrics();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.textElideMode = Qt::ElideNone;
+    option.showDecorationSelected = true;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.widget = this;
+    const QStyle::State common = option.state;
+
+    const int top = topRow();
+    const QRect dirty = event->rect();
+    const int first = top + std::max(0, dirty.top()) / lineHeight_;
+    const int last = std::min(rows_ - 1, top + std::max(0, dirty.bottom()) / lineHeight_);
+    for (int row = first; row <= last; ++row) {
+        option.rect = rowRect(row);
+        option.text = text(row);
+        option.state = common;
+        if (row == current_) {
+            if (currentSelected_) option.state |= QStyle::State_Selected;
+            if (hasFocus()) option.state |= QStyle::State_HasFocus;
+        }
+        style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
+    }
+}
+
+void LogView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void LogView::scrollContentsBy(int /*dx*/, int dy) { viewport()->scroll(0, dy * lineHeight_); }
+
+void LogView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        lineHeight_ = std::max(1, fontMetrics().height());
+        updateScrollRange();
+        viewport()->update();
+    }
+}
+
+void LogView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    // The keyboard needs a line to start from; it is not selected until moved.
+    if (current_ < 0 && rows_ > 0) {
+        current_ = topRow();
+        currentSelected_ = false;
+    }
+    updateRow(current_);
+}
+
+void LogView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    updateRow(current_);
+}
+
+void LogView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    const int row = topRow() + y / lineHeight_;
+    // Below the last line there is nothing to pick; the selection stays.
+    if (y >= 0 && row < rows_) selectRow(row);
+    event->accept();
+}
+
+void LogView::keyPressEvent(QKeyEvent* event) {
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    const int from = current_ < 0 ? topRow() : current_;
+    int to = -1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        to = current_ < 0 ? from : from - 1;
+        break;
+    case Qt::Key_Down:
+        to = current_ < 0 ? from : from + 1;
+        break;
+    case Qt::Key_PageUp:
+        to = from - wholeRowsInView();
+        break;
+    case Qt::Key_PageDown:
+        to = from + wholeRowsInView();
+        break;
+    case Qt::Key_Home:
+        to = control ? 0 : from;
+        break;
+    case Qt::Key_End:
+        to = control ? rows_ - 1 : from;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (rows_ > 0) selectRow(std::clamp(to, 0, rows_ - 1));
+    event->accept();
+}
+
+}  // namespace quib::window

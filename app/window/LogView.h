@@ -1,0 +1,72 @@
+// List1 as the user sees it: a list box of the reply log's lines, read from
+// the log itself when they are painted rather than copied, so the log keeps
+// its one buffer. Every line has the same height, so whatever is in view is
+// found by arithmetic, and a line appended costs the same however long the
+// log already is: the scroll range grows, and only the new line is repainted,
+// and only when it is in view.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include "app/ReplyLog.h"
+
+namespace quib::window {
+
+class LogView final : public QAbstractScrollArea, private ReplyLog::Observer {
+    Q_OBJECT
+public:
+    explicit LogView(ReplyLog& log, QWidget* parent = nullptr);
+    ~LogView() override;
+
+    // The lines the view has been told of; a log longer than a scroll bar can
+    // count shows its first INT_MAX lines.
+    int rowCount() const { return rows_; }
+    // The text of a line as shown; empty for a row the view does not have.
+    QString text(int row) const;
+    int lineHeight() const { return lineHeight_; }
+    // The first line in view.
+    int topRow() const;
+
+    // The line the keyboard is on, -1 for none; it is selected unless the
+    // focus only put it there.
+    int currentRow() const { return current_; }
+    // The one selected line, -1 for none.
+    int selectedRow() const { return currentSelected_ ? current_ : -1; }
+    // Makes the line current and selected, and scrolls it into view.
+    void selectRow(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void lineAppended(std::size_t index) override;
+    void cleared() override;
+
+    // Lines that fit wholly in the viewport; at least one.
+    int wholeRowsInView() const;
+    void updateScrollRange();
+    // The range a burst of appended lines needs, set once after it: a range
+    // set makes the scroll area queue a check of whether the bar shows, one
+    // per line otherwise.
+    void scheduleScrollRange();
+    void scrollTo(int row);
+    QRect rowRect(int row) const;
+    void updateRow(int row);
+
+    ReplyLog& log_;
+    int rows_ = 0;
+    int lineHeight_ = 1;
+    int current_ = -1;
+    bool currentSelected_ = false;
+    bool rangePending_ = false;
+};
+
+}  // namespace quib::window
