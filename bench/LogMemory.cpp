@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/window/QuibWindow.h"
+#include "bench/LogLine.h"
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/LocalMessengerFactory.h"
 
@@ -37,15 +38,6 @@ std::size_t residentBytes() {
     return 0;
 }
 
-// The same lines as the append benchmark: a contact's name and a log text.
-std::u16string logLine(std::size_t n) {
-    std::u16string line = u"Contact " + std::u16string(1, static_cast<char16_t>(u'A' + n % 26)) +
-                          u": Someone Pressed The Wrong Key :P and then some more words";
-    line += u" #";
-    for (char c : std::to_string(n % 100000)) line.push_back(static_cast<char16_t>(c));
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +57,7 @@ int main(int argc, char** argv) {
     std::size_t units = 0;
     quib::ReplyLog& log = window->core().List1();
     for (std::size_t i = 0; i < lines; ++i) {
-        const std::u16string line = logLine(i);
+        const std::u16string line = quib::bench::logLine(i);
         units += line.size();
         log.append(line);
     }

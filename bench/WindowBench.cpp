@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/window/QuibWindow.h"
+#include "bench/LogLine.h"
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/LocalMessengerFactory.h"
 
@@ -121,18 +122,9 @@ void messageFloor(benchmark::State& state) {
     }
 }
 
-// A log line of about 70 characters, as a busy contact's would be.
-std::u16string logLine(std::size_t n) {
-    std::u16string line = u"Contact " + std::u16string(1, static_cast<char16_t>(u'A' + n % 26)) +
-                          u": Someone Pressed The Wrong Key :P and then some more words";
-    line += u" #";
-    for (char c : std::to_string(n % 100000)) line.push_back(static_cast<char16_t>(c));
-    return line;
-}
-
 void refill(quib::ReplyLog& log, std::size_t lines) {
     log.clear();
-    for (std::size_t i = 0; i < lines; ++i) log.append(logLine(i));
+    for (std::size_t i = 0; i < lines; ++i) log.append(quib::bench::logLine(i));
     QApplication::processEvents();
 }
 
@@ -150,7 +142,7 @@ void logAppend(benchmark::State& state) {
             refill(log, held);
             n = held;
         }
-        const std::u16string line = logLine(n++);
+        const std::u16string line = quib::bench::logLine(n++);
         timeChange(state, [&] { log.append(line); });
     }
     state.counters["lines"] = static_cast<double>(log.size());

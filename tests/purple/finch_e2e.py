@@ -1,7 +1,7 @@
 """Quib on a real Finch, end to end.
 
 Runs on a private network on 127.0.0.1 and the private session bus that
-finch_e2e.sh starts: an XMPP server (prosody) with two accounts, Finch signed
+on_finch.sh starts: an XMPP server (prosody) with two accounts, Finch signed
 in as the user "me" under tmux, a scripted contact "ann" (slixmpp) whose roster
 name is "Ann Example", and quib-console --json --messenger purple attached to
 Finch. The contact opens the conversation before Quib starts, so the greeting

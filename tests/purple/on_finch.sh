@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Quib on a real Finch, end to end (see finch_e2e.py), on a private session bus.
-# Exits 77, which CTest counts as skipped, when a program it needs is missing.
+# Runs one of the Finch scenarios (finch_e2e.py, finch_faults.py) against
+# quib-console on a private session bus. Exits 77, which CTest counts as
+# skipped, when a program it needs is missing.
 set -euo pipefail
-console=${1:?usage: finch_e2e.sh QUIB_CONSOLE}
+scenario=${1:?usage: on_finch.sh SCENARIO.py QUIB_CONSOLE}
+console=$(realpath "${2:?usage: on_finch.sh SCENARIO.py QUIB_CONSOLE}")
 for program in dbus-run-session dbus-send finch prosody prosodyctl tmux /usr/bin/python3; do
   if ! command -v "$program" >/dev/null 2>&1; then
     echo "skipped: $program is not installed"
@@ -14,4 +16,5 @@ if ! /usr/bin/python3 -c 'import slixmpp' 2>/dev/null; then
   echo "skipped: python3-slixmpp is not installed"
   exit 77
 fi
-exec dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/finch_e2e.py" "$console"
+cd "$(dirname "$0")"
+exec dbus-run-session -- /usr/bin/python3 "$scenario" "$console"
