@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window/QuibWindow.h"
+#include "window/QuibWindow.h"
 #include "bench/LogLine.h"
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/LocalMessengerFactory.h"

@@ -94,7 +94,7 @@ LineOutcome ConsoleSession::run(const Command& command) {
 Result<BarRect> ConsoleSession::emotionBarRect() {
     // Every redraw starts by reading the rectangle, so a given-up one leaves nothing behind.
     drawing_ = {};
-    return Result<BarRect>::of(kEmotionBar);
+    return Result<BarRect>::of(kEmotionBarShape);
 }
 
 Outcome ConsoleSession::setPersistentDrawing(bool) { return Outcome::success(); }

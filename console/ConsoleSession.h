@@ -30,9 +30,6 @@ struct LineOutcome {
 
 class ConsoleSession final : private BarCanvas, private EmotionWatcher, private ReplyLog::Observer {
 public:
-    // The EmotionBar shape of the main window, in twips.
-    static constexpr BarRect kEmotionBar{7800, 720, 615, 4155};
-
     // The contact is whom plain lines are written as until /from says otherwise.
     ConsoleSession(ConsoleBackend& backend, EventSink& sink, InputMode mode, std::u16string contact,
                    const ReplyTable& table = replyTable());

@@ -19,6 +19,10 @@ struct BarRect {
     float height = 0;
 };
 
+// Where the main window's EmotionBar shape lies, in twips; the console draws
+// the same bar without a window.
+inline constexpr BarRect kEmotionBarShape{7800, 720, 615, 4155};
+
 struct Rgb {
     std::uint8_t red = 0;
     std::uint8_t green = 0;

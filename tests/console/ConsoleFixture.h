@@ -77,7 +77,7 @@ inline Event logLine(const std::u16string& line) { return {{"event", "log"}, {"l
 
 inline Event mood(std::int16_t level) {
     Event e{{"event", "mood"}, {"level", level}, {"redrawn", false}};
-    if (const auto geometry = barGeometry(level, ConsoleSession::kEmotionBar)) {
+    if (const auto geometry = barGeometry(level, kEmotionBarShape)) {
         const Rgb colour = fillColour(level);
         e["redrawn"] = true;
         e["word"] = std::string(DescEmot(level));

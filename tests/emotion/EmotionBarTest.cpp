@@ -8,10 +8,8 @@
 namespace quib {
 namespace {
 
-const BarRect kMainWindowBar{7800, 720, 615, 4155};
-
 TEST(BarGeometry, MainWindowConstants) {
-    const auto g = barGeometry(0, kMainWindowBar);
+    const auto g = barGeometry(0, kEmotionBarShape);
     ASSERT_TRUE(g.has_value());
     EXPECT_EQ(g->right, 8414.0f);
     EXPECT_EQ(g->bottom, 4874.0f);
@@ -29,19 +27,19 @@ TEST(BarGeometry, FillTopsComeOutExactly) {
     const Case cases[] = {{200, 720},   {199, 731},   {100, 1759},  {1, 2787},   {0, 2798},  {-1, 2808},
                           {-100, 3836}, {-199, 4864}, {-200, 4874}, {250, 201}, {300, -318}, {-300, 5913}};
     for (const auto& c : cases) {
-        const auto g = barGeometry(c.level, kMainWindowBar);
+        const auto g = barGeometry(c.level, kEmotionBarShape);
         ASSERT_TRUE(g.has_value()) << c.level;
         EXPECT_EQ(g->fillTop, c.fillTop) << "level " << c.level;
     }
 }
 
 TEST(BarGeometry, GivesUpWhenTheOffsetDoesNotFitSixteenBits) {
-    EXPECT_TRUE(barGeometry(3355, kMainWindowBar).has_value());
-    EXPECT_FALSE(barGeometry(3356, kMainWindowBar).has_value());
-    EXPECT_TRUE(barGeometry(-2955, kMainWindowBar).has_value());
-    EXPECT_FALSE(barGeometry(-2956, kMainWindowBar).has_value());
-    EXPECT_FALSE(barGeometry(32767, kMainWindowBar).has_value());
-    EXPECT_FALSE(barGeometry(-32768, kMainWindowBar).has_value());
+    EXPECT_TRUE(barGeometry(3355, kEmotionBarShape).has_value());
+    EXPECT_FALSE(barGeometry(3356, kEmotionBarShape).has_value());
+    EXPECT_TRUE(barGeometry(-2955, kEmotionBarShape).has_value());
+    EXPECT_FALSE(barGeometry(-2956, kEmotionBarShape).has_value());
+    EXPECT_FALSE(barGeometry(32767, kEmotionBarShape).has_value());
+    EXPECT_FALSE(barGeometry(-32768, kEmotionBarShape).has_value());
 }
 
 TEST(FillColour, JumpsAtTheEdgesOfTheCalmBandAndSaturates) {

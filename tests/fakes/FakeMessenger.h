@@ -80,7 +80,7 @@ public:
     Outcome fillRect(TwipPoint corner, TwipPoint opposite, Rgb colour) override;
     Outcome setStatLevelCaption(const std::u16string& caption) override;
 
-    BarRect rect{7800, 720, 615, 4155};
+    BarRect rect = kEmotionBarShape;
     std::vector<Fill> fills;
     std::vector<bool> persistentSwitches;
     std::u16string caption;

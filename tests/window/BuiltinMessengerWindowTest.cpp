@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/window/BuiltinMessengerWindow.h"
-#include "app/window/QuibWindow.h"
+#include "messenger/local/window/BuiltinMessengerWindow.h"
+#include "window/QuibWindow.h"
 #include "messenger/local/LocalMessengerFactory.h"
 
 namespace quib::window {
@@ -37,7 +37,7 @@ protected:
 
     std::shared_ptr<local::LocalMessenger> messenger = std::make_shared<local::LocalMessenger>(u"Sam");
     local::LocalMessengerFactory factory{messenger};
-    BuiltinMessengerWindow conversation{*messenger, u"Ann"};
+    local::BuiltinMessengerWindow conversation{*messenger, u"Ann"};
     QPointer<QuibWindow> quib;
 };
 

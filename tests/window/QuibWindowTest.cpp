@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/window/LogView.h"
-#include "app/window/QuibWindow.h"
+#include "window/LogView.h"
+#include "window/QuibWindow.h"
 #include "common/BuildSettings.h"
 #include "emotion/EmotionBar.h"
 #include "tests/window/WindowTestSupport.h"
-#include "ui/About1.h"
-#include "ui/Help1.h"
+#include "window/About1.h"
+#include "window/Help1.h"
 
 namespace quib::window {
 namespace {
@@ -304,7 +304,7 @@ TEST_F(QuibWindowTest, F2OpensAboutOnceAndBringsItToTheFront) {
     ASSERT_EQ(visibleWindows("About1").size(), 1);
     QWidget* about = visibleWindows("About1").front();
     EXPECT_EQ(about->parentWidget(), nullptr);
-    EXPECT_EQ(about->geometry(), ui::About1::openingGeometry());
+    EXPECT_EQ(about->geometry(), About1::openingGeometry());
     EXPECT_TRUE(QTest::qWaitForWindowActive(about));
 
     pressOnMain(Qt::Key_F2);
@@ -317,7 +317,7 @@ TEST_F(QuibWindowTest, F3AndTheTopLevelHelpShowOneHelpWindow) {
     QTest::keyClick(window, Qt::Key_F3);
     ASSERT_EQ(visibleWindows("Help1").size(), 1);
     QWidget* help = visibleWindows("Help1").front();
-    EXPECT_EQ(help->geometry(), ui::Help1::openingGeometry());
+    EXPECT_EQ(help->geometry(), Help1::openingGeometry());
 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -336,7 +336,7 @@ TEST_F(QuibWindowTest, AClosedWindowOpensAgainAtItsPlace) {
 
     pressOnMain(Qt::Key_F3);
     ASSERT_EQ(visibleWindows("Help1").size(), 1);
-    EXPECT_EQ(visibleWindows("Help1").front()->geometry(), ui::Help1::openingGeometry());
+    EXPECT_EQ(visibleWindows("Help1").front()->geometry(), Help1::openingGeometry());
 }
 
 TEST_F(QuibWindowTest, F4ClosesOnlyTheMainWindowAndQuibStopsAnswering) {
@@ -406,7 +406,7 @@ TEST_F(QuibWindowTest, IncomingMessagesMoveTheBarAndFillTheLog) {
 
     const auto level = static_cast<std::int16_t>(steps * *rule.moodDelta);
     ASSERT_EQ(window->core().emotionLevel(), level);
-    const auto geometry = barGeometry(level, BarRect{7800, 720, 615, 4155});
+    const auto geometry = barGeometry(level, kEmotionBarShape);
     ASSERT_TRUE(geometry.has_value());
     const int top = static_cast<int>(geometry->fillTop) / 15;
     const QImage image = clientPixels();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window/Messenger.h"
-#include "app/window/Startup.h"
+#include "window/Messenger.h"
+#include "window/Startup.h"
 #include "tests/window/WindowTestSupport.h"
 
 namespace quib::window {

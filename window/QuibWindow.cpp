@@ -1,4 +1,4 @@
-#include "app/window/QuibWindow.h"
+#include "window/QuibWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,26 +10,23 @@
 #include <QPaintEvent>
 #include <cmath>
 
-#include "app/window/LogView.h"
-#include "app/window/Startup.h"
+#include "window/LogView.h"
+#include "window/FailureBox.h"
 #include "common/BuildSettings.h"
 #include "common/Utf.h"
-#include "ui/About1.h"
-#include "ui/Controls.h"
-#include "ui/Help1.h"
-#include "ui/Twips.h"
+#include "window/About1.h"
+#include "window/Controls.h"
+#include "window/Help1.h"
+#include "window/Twips.h"
 
 namespace quib::window {
 
-using ui::fromCore;
-using ui::fromSetting;
-using ui::twipRect;
 
 namespace {
 
 // The pixel that a twip lies in.
 int pixelOf(float twips) {
-    return static_cast<int>(std::floor(twips / static_cast<float>(ui::kTwipsPerPixel)));
+    return static_cast<int>(std::floor(twips / static_cast<float>(kTwipsPerPixel)));
 }
 
 template <class Window>
@@ -91,10 +88,10 @@ QuibWindow::QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWi
                               Qt::WindowCloseButtonHint),
       core_(replyTable(), fromUtf8(build::kSiteAddress), messenger, windows, *this) {
     setObjectName(QStringLiteral("Quib"));
-    setWindowTitle(QStringLiteral("Quib - MSN Messenger Assistant"));
-    setWindowIcon(ui::quibIcon());
+    setWindowTitle(caption());
+    setWindowIcon(quibIcon());
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(ui::defaultFont());
+    setFont(defaultFont());
 
     createControls();
     createMenus();
@@ -118,12 +115,12 @@ QuibWindow::~QuibWindow() {
 void QuibWindow::createControls() {
     surface_ = new FormSurface(clientGeometry().size(), kFormBackground, this);
     setCentralWidget(surface_);
-    const auto formColour = ui::LabelBackground{.colour = kFormBackground};
+    const auto formColour = LabelBackground{.colour = kFormBackground};
 
     check1_ = new QCheckBox(QStringLiteral("Clear"), surface_);
     check1_->setObjectName(QStringLiteral("Check1"));
     check1_->setGeometry(twipRect(0, 4920, 1095, 255));
-    check1_->setFont(ui::arialBold(9.75));
+    check1_->setFont(arialBold(9.75));
     check1_->setAutoFillBackground(true);
     // toggled, not clicked: unchecking it from here must raise Clear again, nested.
     connect(check1_, &QCheckBox::toggled, this, &QuibWindow::Check1_Click);
@@ -142,21 +139,21 @@ void QuibWindow::createControls() {
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setGeometry(twipRect(0, 720, 7695, 4155));
 
-    ui::addLabel(surface_, {.name = "QuibTitle",
+    addLabel(surface_, {.name = "QuibTitle",
                             .rect = twipRect(0, -120, 8655, 855),
                             .text = QStringLiteral("Quib"),
-                            .font = ui::arialBold(27.75),
+                            .font = arialBold(27.75),
                             .alignment = Qt::AlignHCenter,
                             .background = formColour});
-    statLevel_ = ui::addLabel(surface_, {.name = "StatLevel",
+    statLevel_ = addLabel(surface_, {.name = "StatLevel",
                                          .rect = twipRect(1440, 4920, 6975, 255),
                                          .text = QString(),
                                          .alignment = Qt::AlignRight,
                                          .background = formColour});
-    ui::addLabel(surface_, {.name = "Names",
+    addLabel(surface_, {.name = "Names",
                             .rect = twipRect(0, 5280, 8415, 615),
                             .text = fromSetting(build::kMakersNames),
-                            .font = ui::arialBold(18),
+                            .font = arialBold(18),
                             .alignment = Qt::AlignHCenter,
                             .background = formColour,
                             .textColour = QColor(0, 0, 0)});
@@ -164,7 +161,9 @@ void QuibWindow::createControls() {
     // A shape that draws nothing: it only lends its rectangle to the bar.
     emotionBar_ = new QWidget(surface_);
     emotionBar_->setObjectName(QStringLiteral("EmotionBar"));
-    emotionBar_->setGeometry(twipRect(7800, 720, 615, 4155));
+    emotionBar_->setGeometry(twipRect(static_cast<int>(kEmotionBarShape.left), static_cast<int>(kEmotionBarShape.top),
+                                      static_cast<int>(kEmotionBarShape.width),
+                                      static_cast<int>(kEmotionBarShape.height)));
     emotionBar_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     QPalette formPalette = check1_->palette();
@@ -264,7 +263,7 @@ void QuibWindow::fail(const Outcome& failed) {
 
 Result<BarRect> QuibWindow::emotionBarRect() {
     const QRect shape = emotionBar_->geometry();
-    constexpr int k = ui::kTwipsPerPixel;
+    constexpr int k = kTwipsPerPixel;
     return Result<BarRect>::of(BarRect{static_cast<float>(shape.x() * k), static_cast<float>(shape.y() * k),
                                        static_cast<float>(shape.width() * k),
                                        static_cast<float>(shape.height() * k)});

@@ -17,10 +17,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-namespace quib::ui {
+namespace quib::window {
 class About1;
 class Help1;
-}  // namespace quib::ui
+}  // namespace quib::window
 
 namespace quib::window {
 
@@ -57,6 +57,8 @@ class QuibWindow final : public QMainWindow, public BarCanvas, private ClearBox 
 public:
     // The client area below the menu bar, in pixels on the screen.
     static QRect clientGeometry();
+    // The title bar's text, which Quib's message boxes carry too.
+    static QString caption() { return QStringLiteral("Quib - MSN Messenger Assistant"); }
 
     // Creates the window, hidden and with every control in place, and the core
     // it forwards to. Closing it destroys it, and with it the core, which stops
@@ -108,8 +110,8 @@ private:
 
     bool persistentDrawing_ = false;
 
-    QPointer<ui::About1> about_;
-    QPointer<ui::Help1> help_;
+    QPointer<About1> about_;
+    QPointer<Help1> help_;
     // The last of Quib's own windows that became active: coming back to this
     // window from About or Help is an activation, coming back from another
     // program (or the messenger's window) is not.

@@ -1,15 +1,15 @@
-#include "ui/Controls.h"
+#include "window/Controls.h"
 
 #include <QPalette>
 #include <QPixmap>
 
-#include "ui/Twips.h"
+#include "window/Twips.h"
 
 namespace {
-#include "ui/quib.xpm"
+#include "window/quib.xpm"
 }  // namespace
 
-namespace quib::ui {
+namespace quib::window {
 
 QFont arialBold(qreal pointSize) {
     QFont font(QStringLiteral("Arial"));
@@ -45,4 +45,4 @@ QLabel* addLabel(QWidget* parent, const LabelLayout& layout) {
     return label;
 }
 
-}  // namespace quib::ui
+}  // namespace quib::window

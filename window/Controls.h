@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace quib::ui {
+namespace quib::window {
 
 // The core's UTF-16 texts and the build's UTF-8 settings, as Qt strings.
 inline QString fromCore(std::u16string_view text) {
@@ -50,4 +50,4 @@ struct LabelLayout {
 // mnemonic (the makers' names may contain one).
 QLabel* addLabel(QWidget* parent, const LabelLayout& layout);
 
-}  // namespace quib::ui
+}  // namespace quib::window

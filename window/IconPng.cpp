@@ -4,7 +4,7 @@
 #include <cstdio>
 
 namespace {
-#include "ui/quib.xpm"
+#include "window/quib.xpm"
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <iostream>
 
-#include "app/window/Messenger.h"
-#include "app/window/Startup.h"
+#include "window/Messenger.h"
+#include "window/Startup.h"
 #include "messenger/purple/PurpleMessenger.h"
 
 namespace {

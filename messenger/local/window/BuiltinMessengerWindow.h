@@ -16,13 +16,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace quib::window {
+namespace quib::local {
 
-class BuiltinMessengerWindow final : public QWidget, private local::LocalObserver {
+class BuiltinMessengerWindow final : public QWidget, private LocalObserver {
     Q_OBJECT
 public:
     // Opens the contact's conversation in the messenger if it is not open yet.
-    BuiltinMessengerWindow(local::LocalMessenger& messenger, std::u16string contact, QWidget* parent = nullptr);
+    BuiltinMessengerWindow(LocalMessenger& messenger, std::u16string contact, QWidget* parent = nullptr);
     ~BuiltinMessengerWindow() override;
 
 protected:
@@ -42,7 +42,7 @@ private:
     void sendAsUser();
     void sendAsContact();
 
-    local::LocalMessenger& messenger_;
+    LocalMessenger& messenger_;
     std::u16string contact_;
     QLabel* signedIn_ = nullptr;
     QPlainTextEdit* history_ = nullptr;
@@ -52,4 +52,4 @@ private:
     QPushButton* contactSend_ = nullptr;
 };
 
-}  // namespace quib::window
+}  // namespace quib::local

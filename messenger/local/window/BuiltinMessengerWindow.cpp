@@ -1,4 +1,4 @@
-#include "app/window/BuiltinMessengerWindow.h"
+#include "messenger/local/window/BuiltinMessengerWindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -7,13 +7,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "ui/Controls.h"
-
-namespace quib::window {
-
-using ui::fromCore;
+namespace quib::local {
 
 namespace {
+
+QString fromCore(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString statusName(StatusCode code) {
     switch (code) {
@@ -25,7 +25,7 @@ QString statusName(StatusCode code) {
 
 }  // namespace
 
-BuiltinMessengerWindow::BuiltinMessengerWindow(local::LocalMessenger& messenger, std::u16string contact,
+BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u16string contact,
                                                QWidget* parent)
     : QWidget(parent, Qt::Window), messenger_(messenger), contact_(std::move(contact)) {
     setObjectName(QStringLiteral("BuiltinMessenger"));
@@ -41,7 +41,7 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(local::LocalMessenger& messenger,
     history_->setObjectName(QStringLiteral("History"));
     history_->setReadOnly(true);
     // The window shows what the messenger remembers, and no more.
-    history_->setMaximumBlockCount(static_cast<int>(local::LocalMessenger::kHistoryLines));
+    history_->setMaximumBlockCount(static_cast<int>(LocalMessenger::kHistoryLines));
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("Input"));
     send_ = new QPushButton(QStringLiteral("Send"), this);
@@ -71,11 +71,11 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(local::LocalMessenger& messenger,
     connect(contactSend_, &QPushButton::clicked, this, &BuiltinMessengerWindow::sendAsContact);
 
     messenger_.addContact(contact_);
-    for (const local::ChatLine& line : messenger_.conversation(contact_)) {
+    for (const ChatLine& line : messenger_.conversation(contact_)) {
         switch (line.speaker) {
-            case local::Speaker::Contact: showLine(fromCore(contact_), line.text); break;
-            case local::Speaker::User: showLine(fromCore(messenger_.nickname()), line.text); break;
-            case local::Speaker::Assistant: showLine(QStringLiteral("Quib"), line.text); break;
+            case Speaker::Contact: showLine(fromCore(contact_), line.text); break;
+            case Speaker::User: showLine(fromCore(messenger_.nickname()), line.text); break;
+            case Speaker::Assistant: showLine(QStringLiteral("Quib"), line.text); break;
         }
     }
     messenger_.addObserver(this);
@@ -146,4 +146,4 @@ void BuiltinMessengerWindow::sendAsContact() {
     (void)messenger_.contactSends(contact_, text.toStdU16String());
 }
 
-}  // namespace quib::window
+}  // namespace quib::local

@@ -1,14 +1,14 @@
-#include "ui/About1.h"
+#include "window/About1.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPalette>
 
 #include "common/BuildSettings.h"
-#include "ui/Controls.h"
-#include "ui/Twips.h"
+#include "window/Controls.h"
+#include "window/Twips.h"
 
-namespace quib::ui {
+namespace quib::window {
 
 namespace {
 
@@ -60,4 +60,4 @@ About1::About1(QWidget* parent) : QWidget(parent, Qt::Window) {
                      .background = {.colour = QGuiApplication::palette().color(QPalette::Window)}});
 }
 
-}  // namespace quib::ui
+}  // namespace quib::window

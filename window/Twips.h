@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QString>
 
-namespace quib::ui {
+namespace quib::window {
 
 inline constexpr int kTwipsPerPixel = 15;
 
@@ -23,4 +23,4 @@ constexpr QRect twipRect(int left, int top, int width, int height) {
 // "Arial" resolves to a metric-compatible face (Liberation Sans) where Arial itself is missing.
 QFont arialBold(qreal pointSize);
 
-}  // namespace quib::ui
+}  // namespace quib::window

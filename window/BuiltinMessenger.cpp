@@ -1,7 +1,7 @@
 
-#include "app/window/BuiltinMessengerWindow.h"
-#include "app/window/Messenger.h"
-#include "app/window/QuibWindow.h"
+#include "messenger/local/window/BuiltinMessengerWindow.h"
+#include "window/Messenger.h"
+#include "window/QuibWindow.h"
 #include "messenger/local/LocalMessengerFactory.h"
 
 namespace quib::window {
@@ -26,7 +26,7 @@ public:
 private:
     std::shared_ptr<local::LocalMessenger> messenger_;
     local::LocalMessengerFactory factory_;
-    BuiltinMessengerWindow window_;
+    local::BuiltinMessengerWindow window_;
 };
 
 }  // namespace

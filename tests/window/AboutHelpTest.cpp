@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/BuildSettings.h"
-#include "ui/About1.h"
-#include "ui/Help1.h"
+#include "window/About1.h"
+#include "window/Help1.h"
 
-namespace quib::ui {
+namespace quib::window {
 namespace {
 
 QString setting(std::string_view value) {
@@ -116,4 +116,4 @@ TEST(AboutAndHelp, LabelsStayPutWhenTheWindowIsResized) {
 }
 
 }  // namespace
-}  // namespace quib::ui
+}  // namespace quib::window

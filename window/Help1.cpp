@@ -1,9 +1,9 @@
-#include "ui/Help1.h"
+#include "window/Help1.h"
 
-#include "ui/Controls.h"
-#include "ui/Twips.h"
+#include "window/Controls.h"
+#include "window/Twips.h"
 
-namespace quib::ui {
+namespace quib::window {
 
 QRect Help1::openingGeometry() { return twipRect(2865, 2790, 6840, 3540); }
 
@@ -30,4 +30,4 @@ Help1::Help1(QWidget* parent) : QWidget(parent, Qt::Window) {
                     .alignment = Qt::AlignHCenter});
 }
 
-}  // namespace quib::ui
+}  // namespace quib::window

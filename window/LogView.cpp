@@ -1,4 +1,4 @@
-#include "app/window/LogView.h"
+#include "window/LogView.h"
 
 #include <QEvent>
 #include <QKeyEvent>

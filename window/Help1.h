@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace quib::ui {
+namespace quib::window {
 
 class Help1 final : public QWidget {
     Q_OBJECT
@@ -15,4 +15,4 @@ public:
     explicit Help1(QWidget* parent = nullptr);
 };
 
-}  // namespace quib::ui
+}  // namespace quib::window

@@ -1,17 +1,12 @@
-#include "app/window/Startup.h"
+#include "window/Startup.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 
-#include "app/window/QuibWindow.h"
+#include "window/FailureBox.h"
+#include "window/QuibWindow.h"
 
 namespace quib::window {
-
-void reportFailure(QWidget* parent, const Outcome& failed) {
-    QMessageBox::critical(parent, QStringLiteral("Quib - MSN Messenger Assistant"),
-                          QStringLiteral("Quib has to close.\n\n") + QString::fromStdString(failed.error()));
-}
 
 int runQuib(MessengerFactory& messenger, WindowMessages& windows) {
     QPointer<QuibWindow> main = new QuibWindow(messenger, windows);
