@@ -85,7 +85,10 @@ struct LocalMessenger::Window {
     std::vector<Control> controls;
 };
 
-LocalMessenger::LocalMessenger(std::u16string nickname) : nickname_(std::move(nickname)) {}
+void LocalMessenger::sleepOut(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
+
+LocalMessenger::LocalMessenger(std::u16string nickname, WaitOut waitOut)
+    : nickname_(std::move(nickname)), waitOut_(waitOut ? std::move(waitOut) : WaitOut(sleepOut)) {}
 
 LocalMessenger::~LocalMessenger() {
     for (auto& [name, contact] : contacts_) {
@@ -343,7 +346,7 @@ MessageAnswer LocalMessenger::SendMessageA(WindowHandle hWnd, std::uint32_t Msg,
     Window* target = hWnd ? window(hWnd) : nullptr;
     if (target == nullptr) return MessageAnswer::NoWindow;
     if (const Contact* owner = contact(target->contact); owner != nullptr && !owner->windowAnswers) {
-        std::this_thread::sleep_for(std::max(wait, std::chrono::milliseconds{0}));
+        waitOut_(std::max(wait, std::chrono::milliseconds{0}));
         return MessageAnswer::TimedOut;
     }
     Control* control = nullptr;

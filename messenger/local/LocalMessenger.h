@@ -19,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,8 +105,14 @@ public:
     static constexpr std::u16string_view kIncomingHeader =
         u"MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n";
 
+    // How a window that does not answer holds its sender up: for the sender's
+    // whole wait, which the calling thread sleeps out unless another way of
+    // waiting is handed in (a test sees each wait without spending it).
+    using WaitOut = std::function<void(std::chrono::milliseconds)>;
+    static void sleepOut(std::chrono::milliseconds wait);
+
     // Signed in with the nickname, status Online, no contacts.
-    explicit LocalMessenger(std::u16string nickname = u"Me");
+    explicit LocalMessenger(std::u16string nickname = u"Me", WaitOut waitOut = sleepOut);
     // Sessions and users still held elsewhere fail every call from then on.
     ~LocalMessenger() override;
     LocalMessenger(const LocalMessenger&) = delete;
@@ -149,8 +156,8 @@ public:
     // No window when the contact has none open.
     WindowHandle conversationWindow(const std::u16string& name) const;
     // A window that does not answer lets every message to it and its children wait
-    // the sender's whole wait and then gives TimedOut. Holds for the contact's
-    // windows now and later.
+    // the sender's whole wait (through WaitOut) and then gives TimedOut. Holds for
+    // the contact's windows now and later.
     void setAnswering(const std::u16string& name, bool answers);
 
     // The user at the keyboard: replaces the input box's text, or sends it as the
@@ -206,6 +213,7 @@ private:
     void tell(Call call) const;
 
     std::u16string nickname_;
+    WaitOut waitOut_;
     StatusCode status_ = StatusCode::Online;
     std::array<bool, kOperations.size()> failing_{};
     std::vector<LocalObserver*> observers_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,11 +41,12 @@ struct Fault {
     int number = 0;
 };
 
-// Which calls fail, counted over one test.
+// Which calls fail, counted over one test, and every call made, in order.
 class FaultPlan {
 public:
     explicit FaultPlan(std::vector<Fault> faults) : faults_(std::move(faults)) {}
     bool fails(Call call) {
+        made_.push_back(call);
         const int number = ++counts_[call];
         return std::any_of(faults_.begin(), faults_.end(), [&](const Fault& f) {
             return f.call == call && (f.number == 0 || f.number == number);
@@ -52,10 +54,12 @@ public:
     }
     // Every later call works.
     void heal() { faults_.clear(); }
+    const std::vector<Call>& made() const { return made_; }
 
 private:
     std::vector<Fault> faults_;
     std::map<Call, int> counts_;
+    std::vector<Call> made_;
 };
 
 // The built-in messenger with the planned calls failing: the client's own
@@ -137,6 +141,13 @@ private:
 // What the conversation window is like when Quib starts.
 enum class Window : std::uint8_t { Open, None, NotAnswering };
 
+// Records each level Quib stores, whether or not the redraw drew it.
+class LevelWatcher final : public EmotionWatcher {
+public:
+    void emotionSet(std::int16_t level) override { levels.push_back(level); }
+    std::vector<std::int16_t> levels;
+};
+
 // One Quib on the built-in messenger: the user Sam, the contact Ann.
 struct Rig {
     explicit Rig(std::vector<Fault> faults, Window window = Window::Open)
@@ -146,6 +157,7 @@ struct Rig {
             EXPECT_TRUE(messenger.openConversation(u"Ann").ok());
         }
         if (window == Window::NotAnswering) messenger.setAnswering(u"Ann", false);
+        quib.setEmotionWatcher(&watcher);
     }
 
     std::vector<std::u16string> linesFrom(local::Speaker speaker) const {
@@ -160,10 +172,14 @@ struct Rig {
         return out;
     }
 
-    LocalMessenger messenger{u"Sam"};
+    // The wait of every message an unanswering window held up, as Quib bounded it;
+    // none is spent, so a row with such a window takes no longer than the others.
+    std::vector<std::chrono::milliseconds> waits;
+    LocalMessenger messenger{u"Sam", [this](std::chrono::milliseconds wait) { waits.push_back(wait); }};
     FaultPlan plan;
     PlannedFactory factory;
     fakes::FakeCanvas canvas;
+    LevelWatcher watcher;
     Quib quib{replyTable(), fromUtf8(build::kSiteAddress), factory, messenger, canvas};
 };
 
@@ -191,8 +207,17 @@ struct StartUpCase {
     std::u16string text1;
     std::u16string text3;
     bool greeted;
-    bool attached;  // MSN holds the client
+    bool attached;     // MSN holds the client
+    std::ptrdiff_t calls;  // how many of the start-up's calls of the messenger were made, in order
+    std::size_t waited;    // messages that waited out their whole bound for the window
 };
+
+// Start-up's calls of the messenger, in the order made.
+const std::vector<Call> kStartUpCalls = {Call::Create, Call::LocalNickname, Call::LocalNickname, Call::SetNickname,
+                                         Call::SetStatus};
+
+// Quib waits at most a second for the window to handle each message.
+constexpr std::chrono::milliseconds kQuibsWait{1000};
 
 void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.name; }
 
@@ -214,6 +239,9 @@ TEST_P(StartUpFaults, StopAtTheFirstFailedStepAndKeepWhatWasDone) {
     EXPECT_EQ(rig.quib.Text3(), c.text3);
     EXPECT_EQ(rig.linesFrom(local::Speaker::User), c.greeted ? greeting() : std::vector<std::u16string>{});
     EXPECT_EQ(rig.quib.MSN() != nullptr, c.attached);
+    EXPECT_EQ(rig.plan.made(), std::vector<Call>(kStartUpCalls.begin(), kStartUpCalls.begin() + c.calls))
+        << "a failed step is the last call made";
+    EXPECT_EQ(rig.waits, std::vector<std::chrono::milliseconds>(c.waited, kQuibsWait));
 }
 
 constexpr Fault kCreate{Call::Create};
@@ -231,32 +259,32 @@ constexpr auto kAwayCode = StatusCode::Away;
 
 // clang-format off
 const StartUpCase kStartUpCases[] = {
-    // name                              faults                    window               error     nickname  status     Text1   Text3   greeted attached
-    {"NothingFails",                     {},                       Window::Open,         nullptr,  kTagged,  kAwayCode, u"Sam", u"Sam", true,  true},
-    {"NoClient",                         {kCreate},                Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false},
-    {"FirstNicknameRead",                {kFirstRead},             Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true},
-    {"SecondNicknameRead",               {kSecondRead},            Window::Open,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true},
-    {"TaggingTheNickname",               {kTag},                   Window::Open,         kSetNick, u"Sam",   kOnline,   u"Sam", u"Sam", false, true},
-    {"SettingAway",                      {kAway},                  Window::Open,         kSetAway, kTagged,  kOnline,   u"Sam", u"Sam", false, true},
-    {"NoConversationWindow",             {},                       Window::None,         nullptr,  kTagged,  kAwayCode, u"Sam", u"Sam", false, true},
-    {"ConversationWindowNotAnswering",   {},                       Window::NotAnswering, nullptr,  kTagged,  kAwayCode, u"Sam", u"Sam", false, true},
+    // name                              faults                    window               error     nickname  status     Text1   Text3   greeted attached calls waited
+    {"NothingFails",                     {},                       Window::Open,         nullptr,  kTagged,  kAwayCode, u"Sam", u"Sam", true,  true,  5,     0},
+    {"NoClient",                         {kCreate},                Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false, 1,     0},
+    {"FirstNicknameRead",                {kFirstRead},             Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true,  2,     0},
+    {"SecondNicknameRead",               {kSecondRead},            Window::Open,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true,  3,     0},
+    {"TaggingTheNickname",               {kTag},                   Window::Open,         kSetNick, u"Sam",   kOnline,   u"Sam", u"Sam", false, true,  4,     0},
+    {"SettingAway",                      {kAway},                  Window::Open,         kSetAway, kTagged,  kOnline,   u"Sam", u"Sam", false, true,  5,     0},
+    {"NoConversationWindow",             {},                       Window::None,         nullptr,  kTagged,  kAwayCode, u"Sam", u"Sam", false, true,  5,     0},
+    {"ConversationWindowNotAnswering",   {},                       Window::NotAnswering, nullptr,  kTagged,  kAwayCode, u"Sam", u"Sam", false, true,  5,     6},
     // Pairs: the earlier failure decides; the later call is never made.
-    {"NoClientAndFirstRead",             {kCreate, kFirstRead},    Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false},
-    {"NoClientAndSecondRead",            {kCreate, kSecondRead},   Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false},
-    {"NoClientAndTagging",               {kCreate, kTag},          Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false},
-    {"NoClientAndAway",                  {kCreate, kAway},         Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false},
-    {"NoClientAndNoWindow",              {kCreate},                Window::None,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false},
-    {"BothNicknameReads",                {kFirstRead, kSecondRead},Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true},
-    {"FirstReadAndTagging",              {kFirstRead, kTag},       Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true},
-    {"FirstReadAndAway",                 {kFirstRead, kAway},      Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true},
-    {"FirstReadAndNoWindow",             {kFirstRead},             Window::None,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true},
-    {"SecondReadAndTagging",             {kSecondRead, kTag},      Window::Open,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true},
-    {"SecondReadAndAway",                {kSecondRead, kAway},     Window::Open,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true},
-    {"SecondReadAndNoWindow",            {kSecondRead},            Window::None,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true},
-    {"TaggingAndAway",                   {kTag, kAway},            Window::Open,         kSetNick, u"Sam",   kOnline,   u"Sam", u"Sam", false, true},
-    {"TaggingAndNoWindow",               {kTag},                   Window::None,         kSetNick, u"Sam",   kOnline,   u"Sam", u"Sam", false, true},
-    {"AwayAndNoWindow",                  {kAway},                  Window::None,         kSetAway, kTagged,  kOnline,   u"Sam", u"Sam", false, true},
-    {"AwayAndWindowNotAnswering",        {kAway},                  Window::NotAnswering, kSetAway, kTagged,  kOnline,   u"Sam", u"Sam", false, true},
+    {"NoClientAndFirstRead",             {kCreate, kFirstRead},    Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false, 1,     0},
+    {"NoClientAndSecondRead",            {kCreate, kSecondRead},   Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false, 1,     0},
+    {"NoClientAndTagging",               {kCreate, kTag},          Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false, 1,     0},
+    {"NoClientAndAway",                  {kCreate, kAway},         Window::Open,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false, 1,     0},
+    {"NoClientAndNoWindow",              {kCreate},                Window::None,         kAttach,  u"Sam",   kOnline,   u"",    u"",    false, false, 1,     0},
+    {"BothNicknameReads",                {kFirstRead, kSecondRead},Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true,  2,     0},
+    {"FirstReadAndTagging",              {kFirstRead, kTag},       Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true,  2,     0},
+    {"FirstReadAndAway",                 {kFirstRead, kAway},      Window::Open,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true,  2,     0},
+    {"FirstReadAndNoWindow",             {kFirstRead},             Window::None,         kRead,    u"Sam",   kOnline,   u"",    u"",    false, true,  2,     0},
+    {"SecondReadAndTagging",             {kSecondRead, kTag},      Window::Open,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true,  3,     0},
+    {"SecondReadAndAway",                {kSecondRead, kAway},     Window::Open,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true,  3,     0},
+    {"SecondReadAndNoWindow",            {kSecondRead},            Window::None,         kRead,    u"Sam",   kOnline,   u"Sam", u"",    false, true,  3,     0},
+    {"TaggingAndAway",                   {kTag, kAway},            Window::Open,         kSetNick, u"Sam",   kOnline,   u"Sam", u"Sam", false, true,  4,     0},
+    {"TaggingAndNoWindow",               {kTag},                   Window::None,         kSetNick, u"Sam",   kOnline,   u"Sam", u"Sam", false, true,  4,     0},
+    {"AwayAndNoWindow",                  {kAway},                  Window::None,         kSetAway, kTagged,  kOnline,   u"Sam", u"Sam", false, true,  5,     0},
+    {"AwayAndWindowNotAnswering",        {kAway},                  Window::NotAnswering, kSetAway, kTagged,  kOnline,   u"Sam", u"Sam", false, true,  5,     0},
 };
 // clang-format on
 
@@ -333,7 +361,7 @@ struct AnswerCase {
     bool redrawFails;
     std::vector<std::u16string> sent;
     std::vector<std::u16string> logged;
-    std::int16_t level;
+    std::optional<std::int16_t> level;  // stored once, whatever failed; none: no level is stored
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
@@ -354,7 +382,8 @@ TEST_P(AnswerFaults, EachStepAbsorbsItsOwnFailureAndTheNextStillRuns) {
     EXPECT_EQ(rig.quib.Ses(), nullptr);
     EXPECT_EQ(rig.linesFrom(local::Speaker::Assistant), c.sent);
     EXPECT_EQ(rig.log(), c.logged);
-    EXPECT_EQ(rig.quib.emotionLevel(), c.level) << "the stored level stays even when the redraw fails";
+    EXPECT_EQ(rig.quib.emotionLevel(), c.level.value_or(0)) << "the stored level stays even when the redraw fails";
+    EXPECT_EQ(rig.watcher.levels, c.level ? std::vector<std::int16_t>{*c.level} : std::vector<std::int16_t>{});
     if (c.redrawFails) {
         EXPECT_EQ(rig.canvas.caption, captionBefore) << "a redraw that fails at the fill never reaches the caption";
     }
@@ -370,6 +399,7 @@ const Fault kSend{Call::SendText};
 const Fault kName{Call::UserName};
 const Fault kFirstName{Call::UserName, 1};
 const Fault kSecondName{Call::UserName, 2};
+constexpr std::optional<std::int16_t> kNotStored;
 
 // clang-format off
 const AnswerCase kAnswerCases[] = {
@@ -381,6 +411,7 @@ const AnswerCase kAnswerCases[] = {
     {"SendAndUserName",              u"hi",       {kSend, kName},           false, {},                          {},                            5},
     {"SendAndRedraw",                u"hi",       {kSend},                  true,  {},                          {u"Ann: Hello"},               5},
     {"UserNameAndRedraw",            u"hi",       {kName},                  true,  {u"Hello "},                 {},                            5},
+    {"SendUserNameAndRedraw",        u"hi",       {kSend, kName},           true,  {},                          {},                            5},
     // A personal reply asks for the name twice: once to build the text, once for the log.
     {"NameBeforeSendsName",          u"ty",       {},                       false, {u"Ann:) No Problem "},      {u"Ann: :) No Problem"},       5},
     {"NameBeforeFirstName",          u"ty",       {kFirstName},             false, {},                          {u"Ann: :) No Problem"},       5},
@@ -388,13 +419,19 @@ const AnswerCase kAnswerCases[] = {
     {"NameBeforeBothNames",          u"ty",       {kFirstName, kSecondName},false, {},                          {},                            5},
     {"NameBeforeSendAndSecondName",  u"ty",       {kSend, kSecondName},     false, {},                          {},                            5},
     {"NameBeforeFirstNameAndRedraw", u"ty",       {kFirstName},             true,  {},                          {u"Ann: :) No Problem"},       5},
+    {"NameBeforeSend",               u"ty",       {kSend},                  false, {},                          {u"Ann: :) No Problem"},       5},
+    {"NameBeforeRedraw",             u"ty",       {},                       true,  {u"Ann:) No Problem "},      {u"Ann: :) No Problem"},       5},
+    {"NameBeforeSendAndBothNames",   u"ty",       {kSend, kName},           false, {},                          {},                            5},
+    {"NameBeforeSendAndRedraw",      u"ty",       {kSend},                  true,  {},                          {u"Ann: :) No Problem"},       5},
+    {"NameBeforeBothNamesAndRedraw", u"ty",       {kName},                  true,  {},                          {},                            5},
+    {"NameBeforeAllThree",           u"ty",       {kSend, kName},           true,  {},                          {},                            5},
     {"NameAfterSend",                u"goodbye",  {kSend},                  false, {},                          {u"Ann: Goodbye"},             -3},
     {"NameAfterFirstName",           u"goodbye",  {kFirstName},             false, {},                          {u"Ann: Goodbye"},             -3},
     {"NoLogLineSend",                u"what",     {kSend},                  false, {},                          {},                            5},
     {"NoLogLineUserName",            u"what",     {kName},                  false, {u"hu "},                    {},                            5},
     {"NoChangeRedraw",               u"true",     {},                       true,  {u"Well Thank You "},        {u"Ann: Well Thank You"},      0},
     {"NoChangeSendAndUserName",      u"true",     {kSend, kName},           false, {},                          {},                            0},
-    {"UnmatchedAsksNothing",         u"Hi",       {kSend, kName},           true,  {},                          {},                            0},
+    {"UnmatchedAsksNothing",         u"Hi",       {kSend, kName},           true,  {},                          {},                            kNotStored},
 };
 // clang-format on
 

@@ -35,7 +35,9 @@ protected:
         return messenger.FindWindowExA(parent, after, className, nullptr);
     }
 
-    LocalMessenger messenger;
+    // Every wait an unanswering window held its sender for, in order; none is spent.
+    std::vector<std::chrono::milliseconds> waits;
+    LocalMessenger messenger{u"Me", [this](std::chrono::milliseconds wait) { waits.push_back(wait); }};
     Recorder recorder;
 };
 
@@ -179,13 +181,28 @@ TEST_F(LocalMessengerTest, AnUnansweringWindowTimesOutAndChangesNothing) {
     EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("Hi"), 5ms), MessageAnswer::TimedOut);
     EXPECT_EQ(messenger.SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0, 5ms), MessageAnswer::TimedOut);
     EXPECT_EQ(messenger.SendMessageA(button, WM_KEYUP, VK_SPACE, 0, 5ms), MessageAnswer::TimedOut);
-    EXPECT_EQ(messenger.SendMessageA(conversation, WM_SETTEXT, 0, ansi("x"), 5ms), MessageAnswer::TimedOut);
+    EXPECT_EQ(messenger.SendMessageA(conversation, WM_SETTEXT, 0, ansi("x"), 7ms), MessageAnswer::TimedOut);
+    EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("y"), -3ms), MessageAnswer::TimedOut);
     EXPECT_EQ(messenger.inputText(u"Ann"), u"draft");
     EXPECT_TRUE(recorder.take().empty());
+    EXPECT_EQ(waits, (std::vector{5ms, 5ms, 5ms, 7ms, 0ms})) << "each message waits its sender's own bound, never less than none";
 
     messenger.setAnswering(u"Ann", true);
     EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("Hi"), 5ms), MessageAnswer::Handled);
     EXPECT_EQ(messenger.inputText(u"Ann"), u"Hi");
+    EXPECT_EQ(waits.size(), 5u) << "an answering window keeps nobody waiting";
+}
+
+TEST(LocalMessengerWaiting, UnlessToldOtherwiseTheSenderSleepsItsWholeWaitOut) {
+    LocalMessenger messenger;
+    messenger.addContact(u"Ann");
+    const auto opened = messenger.openConversation(u"Ann");
+    ASSERT_TRUE(opened.ok());
+    messenger.setAnswering(u"Ann", false);
+    // Only a lower bound: a busy machine may sleep longer, never shorter.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(messenger.SendMessageA(opened.value(), WM_KEYDOWN, VK_SPACE, 0, 2ms), MessageAnswer::TimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 2ms);
 }
 
 // Replies to every text with "re: " and the text, as Quib's dispatcher would

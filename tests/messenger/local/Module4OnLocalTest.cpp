@@ -31,7 +31,9 @@ protected:
         return {lines.begin(), lines.end()};
     }
 
-    LocalMessenger messenger;
+    // The waits an unanswering window held typing up for; none is spent.
+    std::vector<std::chrono::milliseconds> waits;
+    LocalMessenger messenger{u"Me", [this](std::chrono::milliseconds wait) { waits.push_back(wait); }};
     Recorder recorder;
     Module4 module4{messenger, 20ms};
 };
@@ -103,6 +105,7 @@ TEST_F(Module4OnLocalTest, AnUnansweringWindowDoesNotHoldTypingUp) {
     std::u16string text = u"Hello";
     // Three messages, each waiting its bounded 20 ms, then SendChatText returns.
     module4.SendChatText(text);
+    EXPECT_EQ(waits, (std::vector{20ms, 20ms, 20ms}));
     EXPECT_TRUE(recorder.take().empty());
     EXPECT_EQ(messenger.inputText(u"Ann"), u"");
     EXPECT_TRUE(conversation(u"Ann").empty());
@@ -110,6 +113,7 @@ TEST_F(Module4OnLocalTest, AnUnansweringWindowDoesNotHoldTypingUp) {
     messenger.setAnswering(u"Ann", true);
     module4.SendChatText(text);
     EXPECT_EQ(conversation(u"Ann"), (std::vector<ChatLine>{{Speaker::User, u"Hello"}}));
+    EXPECT_EQ(waits.size(), 3u);
 }
 
 }  // namespace
