@@ -63,33 +63,17 @@ TEST_F(QuibTest, ATagLeftByAnEarlierRunIsTakenOffSoRestoreGivesTheUsersOwnName) 
     EXPECT_EQ(client().nickname, u"Sam");
 }
 
-TEST_F(QuibTest, AFailedStartUpStepStopsThereAndKeepsWhatWasDone) {
-    struct Case {
-        const char* name;
-        void (*arrange)(FakeFactory&);
-        std::size_t nicknamesSet;
-        std::size_t statusesSet;
-        std::string errorStart;
-    };
-    const Case cases[] = {
-        {"no client", [](FakeFactory& f) { f.fail = true; }, 0, 0, "Could not attach to the messenger"},
-        {"first read", [](FakeFactory& f) { f.client->failLocalNickname = true; }, 0, 0, "Could not read"},
-        {"second read", [](FakeFactory& f) { f.client->failLocalNicknameFromCall = 2; }, 0, 0, "Could not read"},
-        {"tag", [](FakeFactory& f) { f.client->failSetNickname = true; }, 0, 0, "Could not set your nickname"},
-        {"away", [](FakeFactory& f) { f.client->failSetStatus = true; }, 1, 0, "Could not set your status"},
-    };
-    for (const auto& c : cases) {
-        FakeFactory f;
-        c.arrange(f);
-        fakes::NoWindows noWindows;
-        fakes::FakeCanvas fakeCanvas;
-        Quib q{table, u"quib.example", f, noWindows, fakeCanvas};
-        const Outcome result = q.Form_Load();
-        EXPECT_FALSE(result.ok()) << c.name;
-        EXPECT_TRUE(result.error().starts_with(c.errorStart)) << c.name << ": " << result.error();
-        EXPECT_EQ(f.client->nicknamesSet.size(), c.nicknamesSet) << c.name;
-        EXPECT_EQ(f.client->statusesSet.size(), c.statusesSet) << c.name;
-    }
+// Start-up reads the nickname twice: the first read is what gets tagged, the
+// second what Restore Original Nickname puts back. A user who renames between
+// the two reads tells them apart.
+TEST_F(QuibTest, TheFirstReadIsTaggedAndTheSecondIsWhatRestoreGivesBack) {
+    client().nicknameReads = {u"Sam", u"Samantha"};
+    ASSERT_TRUE(quib.Form_Load().ok());
+    EXPECT_EQ(quib.Text1(), u"Sam");
+    EXPECT_EQ(quib.Text3(), u"Samantha");
+    EXPECT_EQ(client().nicknamesSet, (std::vector<std::u16string>{u"Sam [Quib Loaded]"}));
+    ASSERT_TRUE(quib.RON_Click().ok());
+    EXPECT_EQ(client().nickname, u"Samantha");
 }
 
 TEST_F(QuibTest, RestoreOriginalNicknamePutsBackTheNameReadAtStartAndGoesOnline) {

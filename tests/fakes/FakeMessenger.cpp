@@ -20,6 +20,8 @@ Result<std::u16string> FakeClient::localNickname() {
     ++localNicknameCalls;
     if (failLocalNickname || (failLocalNicknameFromCall > 0 && localNicknameCalls >= failLocalNicknameFromCall))
         return Result<std::u16string>::failure("nickname unreadable");
+    const auto read = static_cast<std::size_t>(localNicknameCalls);
+    if (read <= nicknameReads.size()) return Result<std::u16string>::of(nicknameReads[read - 1]);
     return Result<std::u16string>::of(nickname);
 }
 

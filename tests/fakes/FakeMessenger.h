@@ -42,6 +42,9 @@ public:
     void subscribe(TextReceivedHandler* subscriber) override { handler = subscriber; }
 
     std::u16string nickname = u"Me";
+    // When given, the first reads answer these in turn (as if the user renamed
+    // between them) and later reads answer nickname.
+    std::vector<std::u16string> nicknameReads;
     std::vector<std::u16string> nicknamesSet;
     std::vector<StatusCode> statusesSet;
     // Each knob fails every call of that operation; the "from" knobs fail the

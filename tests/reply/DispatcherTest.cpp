@@ -151,19 +151,19 @@ TEST_F(DispatcherTest, ASumOutsideSixteenBitsIsDroppedButSendAndLogStillRun) {
     }
 }
 
-// Every combination of failing calls: each step's failure stays inside that
-// step, the later steps still run, the session is always released and the
-// client always hears success.
-TEST_F(DispatcherTest, EachStepAbsorbsItsOwnFailure) {
-    for (int mask = 0; mask < 16; ++mask) {
+// The answer fault table runs every failure of send, name and redraw through a
+// whole Quib, whose log never refuses a line; a host's refusal is absorbed the
+// same way: with each combination of the other failures, the level still runs,
+// the session is released and the client hears success.
+TEST_F(DispatcherTest, ARefusedLogLineIsAbsorbedWhateverElseFails) {
+    for (int mask = 0; mask < 8; ++mask) {
         const bool failSend = (mask & 1) != 0;
         const bool failName = (mask & 2) != 0;
-        const bool failLog = (mask & 4) != 0;
-        const bool failLevel = (mask & 8) != 0;
+        const bool failLevel = (mask & 4) != 0;
         for (const std::u16string text : {u"hi", u"ty"}) {
             session->failSend = failSend;
             user->failUserName = failName;
-            host.failAppend = failLog;
+            host.failAppend = true;
             host.failSetEmotion = failLevel;
             session->sent.clear();
             host.log.clear();
@@ -174,7 +174,7 @@ TEST_F(DispatcherTest, EachStepAbsorbsItsOwnFailure) {
             const bool nameNeededToSend = text == u"ty";
             const bool sends = !failSend && !(nameNeededToSend && failName);
             EXPECT_EQ(session->sent.size(), sends ? 1u : 0u) << "mask " << mask;
-            EXPECT_EQ(host.log.size(), (!failName && !failLog) ? 1u : 0u) << "mask " << mask;
+            EXPECT_TRUE(host.log.empty()) << "mask " << mask;
             EXPECT_EQ(host.setEmotionCalls, (std::vector<std::int16_t>{5})) << "mask " << mask;
             EXPECT_EQ(host.level, 5) << "a failed redraw keeps the stored level";
             EXPECT_EQ(host.ses, nullptr);
