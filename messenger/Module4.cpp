@@ -6,12 +6,22 @@
 
 namespace quib {
 
+namespace {
+
+// The classes Quib looks for, spelt as it asks for them; window classes match
+// without regard to case.
+constexpr const char* kConversationWanted = "imwindowclass";
+constexpr const char* kRichEditWanted = "richedit20a";
+constexpr const char* kButtonWanted = "button";
+
+}  // namespace
+
 void Module4::SendChatText(std::u16string& text) {
-    const WindowHandle conversation = windows_.FindWindowA("imwindowclass", nullptr);
+    const WindowHandle conversation = windows_.FindWindowA(kConversationWanted, nullptr);
     WindowHandle inputBox;
     if (conversation) {
-        const WindowHandle history = windows_.FindWindowExA(conversation, {}, "richedit20a", nullptr);
-        if (history) inputBox = windows_.FindWindowExA(conversation, history, "richedit20a", nullptr);
+        const WindowHandle history = windows_.FindWindowExA(conversation, {}, kRichEditWanted, nullptr);
+        if (history) inputBox = windows_.FindWindowExA(conversation, history, kRichEditWanted, nullptr);
     }
     const std::string ansi = toAnsi(text);
     if (inputBox)
@@ -21,9 +31,9 @@ void Module4::SendChatText(std::u16string& text) {
 }
 
 void Module4::PressSendButton() {
-    const WindowHandle conversation = windows_.FindWindowA("imwindowclass", nullptr);
+    const WindowHandle conversation = windows_.FindWindowA(kConversationWanted, nullptr);
     if (!conversation) return;
-    const WindowHandle button = windows_.FindWindowExA(conversation, {}, "button", nullptr);
+    const WindowHandle button = windows_.FindWindowExA(conversation, {}, kButtonWanted, nullptr);
     if (!button) return;
     (void)windows_.SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0, wait_);
     (void)windows_.SendMessageA(button, WM_KEYUP, VK_SPACE, 0, wait_);

@@ -27,10 +27,12 @@ std::u16string withSite(std::string_view text, std::u16string_view site) {
 }  // namespace
 
 std::u16string logTextByRule(std::u16string_view reply) {
+    // What comes between the sender's name and the reply in the log.
+    constexpr std::u16string_view kAfterName = u": ";
     const auto first = reply.find_first_not_of(u' ');
-    if (first == std::u16string_view::npos) return u": ";
+    if (first == std::u16string_view::npos) return std::u16string(kAfterName);
     const auto last = reply.find_last_not_of(u' ');
-    return u": " + std::u16string(reply.substr(first, last - first + 1));
+    return std::u16string(kAfterName) + std::u16string(reply.substr(first, last - first + 1));
 }
 
 ReplyTable::ReplyTable(std::u16string_view siteAddress) {

@@ -12,6 +12,15 @@ namespace {
 
 constexpr std::size_t indexOf(Operation operation) { return static_cast<std::size_t>(operation); }
 
+// Why a call the messenger cannot carry out fails.
+constexpr const char* kClosed = "the messenger has closed";
+constexpr const char* kNoSuchContact = "no contact of that name";
+constexpr const char* kNoWindowOpen = "no conversation window open";
+
+// A conversation window's title follows the contact's name; its Send button is captioned so.
+constexpr std::u16string_view kTitleAfterName = u" - Conversation";
+constexpr std::u16string_view kSendCaption = u"Send";
+
 }  // namespace
 
 std::string_view operationName(Operation operation) {
@@ -37,7 +46,7 @@ class LocalMessenger::Session final : public ImSession {
 public:
     Session(LocalMessenger* owner, std::u16string contact) : owner_(owner), contact_(std::move(contact)) {}
     Outcome sendText(const std::u16string& header, const std::u16string& text) override {
-        if (owner_ == nullptr) return Outcome::failure("the messenger has closed");
+        if (owner_ == nullptr) return Outcome::failure(kClosed);
         return owner_->sendFrom(contact_, header, text);
     }
     void detach() { owner_ = nullptr; }
@@ -51,7 +60,7 @@ class LocalMessenger::User final : public MessengerUser {
 public:
     User(LocalMessenger* owner, std::u16string contact) : owner_(owner), contact_(std::move(contact)) {}
     Result<std::u16string> userName() override {
-        if (owner_ == nullptr) return Result<std::u16string>::failure("the messenger has closed");
+        if (owner_ == nullptr) return Result<std::u16string>::failure(kClosed);
         return owner_->nameOf(contact_);
     }
     void detach() { owner_ = nullptr; }
@@ -168,7 +177,7 @@ void LocalMessenger::remember(Contact& contact, ChatLine line) {
 
 Outcome LocalMessenger::contactSends(const std::u16string& name, const std::u16string& text) {
     Contact* sender = contact(name);
-    if (sender == nullptr) return Outcome::failure("no contact of that name");
+    if (sender == nullptr) return Outcome::failure(kNoSuchContact);
     remember(*sender, {Speaker::Contact, text});
     tell([&](LocalObserver& o) { o.contactSaid(name, text); });
     if (handler_ == nullptr) return Outcome::success();
@@ -183,7 +192,7 @@ Outcome LocalMessenger::contactSends(const std::u16string& name, const std::u16s
 Outcome LocalMessenger::sendFrom(const std::u16string& name, const std::u16string& header, const std::u16string& text) {
     if (failing(Operation::SendText)) return failure(Operation::SendText);
     Contact* to = contact(name);
-    if (to == nullptr) return Outcome::failure("no contact of that name");
+    if (to == nullptr) return Outcome::failure(kNoSuchContact);
     remember(*to, {Speaker::Assistant, text});
     tell([&](LocalObserver& o) { o.replySent(name, header, text); });
     return Outcome::success();
@@ -214,16 +223,16 @@ Outcome LocalMessenger::setStatus(StatusCode code) {
 }
 
 Result<WindowHandle> LocalMessenger::openConversation(const std::u16string& name, const WindowLayout& layout) {
-    if (contact(name) == nullptr) return Result<WindowHandle>::failure("no contact of that name");
+    if (contact(name) == nullptr) return Result<WindowHandle>::failure(kNoSuchContact);
     if (const Window* open = windowOf(name)) return Result<WindowHandle>::of(open->handle);
     auto opened = std::make_unique<Window>();
     opened->handle = WindowHandle{nextHandle_++};
     opened->contact = name;
     opened->className = layout.className;
-    opened->text = name + u" - Conversation";
+    opened->text = name + std::u16string(kTitleAfterName);
     for (const ChildControl& child : layout.controls) {
         Control control{WindowHandle{nextHandle_++}, child.className, child.role, {}, false};
-        if (child.role == ControlRole::SendButton) control.text = u"Send";
+        if (child.role == ControlRole::SendButton) control.text = kSendCaption;
         opened->controls.push_back(std::move(control));
     }
     const WindowHandle handle = opened->handle;
@@ -277,7 +286,7 @@ LocalMessenger::Control* LocalMessenger::controlOf(Window& w, ControlRole role) 
 
 Outcome LocalMessenger::setInputText(const std::u16string& name, const std::u16string& text) {
     Window* open = windowOf(name);
-    if (open == nullptr) return Outcome::failure("no conversation window open");
+    if (open == nullptr) return Outcome::failure(kNoWindowOpen);
     Control* input = controlOf(*open, ControlRole::InputBox);
     if (input == nullptr) return Outcome::failure("the conversation window has no input box");
     input->text = text;
@@ -287,7 +296,7 @@ Outcome LocalMessenger::setInputText(const std::u16string& name, const std::u16s
 
 Outcome LocalMessenger::pressSend(const std::u16string& name) {
     Window* open = windowOf(name);
-    if (open == nullptr) return Outcome::failure("no conversation window open");
+    if (open == nullptr) return Outcome::failure(kNoWindowOpen);
     if (controlOf(*open, ControlRole::SendButton) == nullptr)
         return Outcome::failure("the conversation window has no Send button");
     send(*open);

@@ -69,13 +69,18 @@ struct ChildControl {
     ControlRole role = ControlRole::History;
 };
 
+// The client's own names for the classes of its conversation window and its children.
+inline constexpr std::string_view kConversationWindowClass = "IMWindowClass";
+inline constexpr std::string_view kRichEditClass = "RichEdit20A";
+inline constexpr std::string_view kButtonClass = "Button";
+
 struct WindowLayout {
-    std::string className = "IMWindowClass";
+    std::string className{kConversationWindowClass};
     // In window order: FindWindowExA walks them from the first.
     std::vector<ChildControl> controls = {
-        {"RichEdit20A", ControlRole::History},
-        {"RichEdit20A", ControlRole::InputBox},
-        {"Button", ControlRole::SendButton},
+        {std::string(kRichEditClass), ControlRole::History},
+        {std::string(kRichEditClass), ControlRole::InputBox},
+        {std::string(kButtonClass), ControlRole::SendButton},
     };
 };
 

@@ -12,6 +12,8 @@ namespace {
 
 using fakes::FakeFactory;
 
+constexpr std::u16string_view kSite = u"quib.example";
+
 // Behaves as the toolkit's check box: unchecking a checked box raises Click again.
 class ToolkitCheckBox final : public ClearBox {
 public:
@@ -28,11 +30,11 @@ public:
 
 class QuibTest : public ::testing::Test {
 protected:
-    const ReplyTable table{u"quib.example"};
+    const ReplyTable table{kSite};
     FakeFactory factory;
     fakes::NoWindows windows;
     fakes::FakeCanvas canvas;
-    Quib quib{table, u"quib.example", factory, windows, canvas};
+    Quib quib{table, kSite, factory, windows, canvas};
     fakes::FakeClient& client() { return *factory.client; }
 
     void receive(const std::u16string& text) {
@@ -128,7 +130,7 @@ TEST_F(QuibTest, MessagesMoveTheMoodAndRedrawTheBar) {
 TEST_F(QuibTest, ClosingTheWindowStopsTheEvents) {
     auto keep = factory.client;
     {
-        Quib q{table, u"quib.example", factory, windows, canvas};
+        Quib q{table, kSite, factory, windows, canvas};
         ASSERT_TRUE(q.Form_Load().ok());
         EXPECT_EQ(keep->handler, &q);
     }

@@ -8,6 +8,10 @@
 namespace quib {
 namespace {
 
+// The furthest levels from 0 whose fill top still fits 16 bits in the main window's shape.
+constexpr std::int16_t kHighestDrawn = 3355;
+constexpr std::int16_t kLowestDrawn = -2955;
+
 TEST(BarGeometry, MainWindowConstants) {
     const auto g = barGeometry(0, kEmotionBarShape);
     ASSERT_TRUE(g.has_value());
@@ -34,10 +38,10 @@ TEST(BarGeometry, FillTopsComeOutExactly) {
 }
 
 TEST(BarGeometry, GivesUpWhenTheOffsetDoesNotFitSixteenBits) {
-    EXPECT_TRUE(barGeometry(3355, kEmotionBarShape).has_value());
-    EXPECT_FALSE(barGeometry(3356, kEmotionBarShape).has_value());
-    EXPECT_TRUE(barGeometry(-2955, kEmotionBarShape).has_value());
-    EXPECT_FALSE(barGeometry(-2956, kEmotionBarShape).has_value());
+    EXPECT_TRUE(barGeometry(kHighestDrawn, kEmotionBarShape).has_value());
+    EXPECT_FALSE(barGeometry(kHighestDrawn + 1, kEmotionBarShape).has_value());
+    EXPECT_TRUE(barGeometry(kLowestDrawn, kEmotionBarShape).has_value());
+    EXPECT_FALSE(barGeometry(kLowestDrawn - 1, kEmotionBarShape).has_value());
     EXPECT_FALSE(barGeometry(32767, kEmotionBarShape).has_value());
     EXPECT_FALSE(barGeometry(-32768, kEmotionBarShape).has_value());
 }
@@ -50,7 +54,7 @@ TEST(FillColour, JumpsAtTheEdgesOfTheCalmBandAndSaturates) {
     const Case cases[] = {
         {0, {0, 0, 128}},      {10, {0, 0, 128}},     {-10, {0, 0, 128}},  {11, {10, 10, 61}},
         {-11, {61, 10, 10}},   {100, {10, 10, 150}},  {-100, {150, 10, 10}}, {205, {10, 10, 255}},
-        {300, {10, 10, 255}},  {-205, {255, 10, 10}}, {3355, {10, 10, 255}}, {-2955, {255, 10, 10}},
+        {300, {10, 10, 255}},  {-205, {255, 10, 10}}, {kHighestDrawn, {10, 10, 255}}, {kLowestDrawn, {255, 10, 10}},
     };
     for (const auto& c : cases) EXPECT_EQ(fillColour(c.level), c.colour) << "level " << c.level;
 }
@@ -72,11 +76,11 @@ TEST(Showemotion, DrawsWhiteBoxThenFillInPersistentModeThenSetsCaption) {
 TEST(Showemotion, LevelWhoseOffsetDoesNotFitDrawsNothingAndIsNoFailure) {
     fakes::FakeCanvas canvas;
     ASSERT_TRUE(showemotion(0, canvas).ok());
-    ASSERT_TRUE(showemotion(3356, canvas).ok());
+    ASSERT_TRUE(showemotion(kHighestDrawn + 1, canvas).ok());
     EXPECT_EQ(canvas.fills.size(), 2u);
     EXPECT_EQ(canvas.captionsSet, 1);
     EXPECT_EQ(canvas.caption, u"Quib's is Normal");
-    ASSERT_TRUE(showemotion(3355, canvas).ok());
+    ASSERT_TRUE(showemotion(kHighestDrawn, canvas).ok());
     EXPECT_EQ(canvas.caption, u"Quib's is Extremely Happy");
 }
 

@@ -254,6 +254,8 @@ constexpr const char* kAttach = "Could not attach to the messenger";
 constexpr const char* kRead = "Could not read your nickname";
 constexpr const char* kSetNick = "Could not set your nickname";
 constexpr const char* kSetAway = "Could not set your status to Away";
+constexpr const char* kRestore = "Could not restore your nickname";
+constexpr const char* kSetOnline = "Could not set your status to Online";
 constexpr auto kOnline = StatusCode::Online;
 constexpr auto kAwayCode = StatusCode::Away;
 
@@ -334,9 +336,9 @@ TEST_P(RestoreFaults, StopAtTheFirstFailedStepAndKeepAnswering) {
 // clang-format off
 const RestoreCase kRestoreCases[] = {
     {"NothingFails",      {},                                            nullptr,                                u"Sam",  StatusCode::Online},
-    {"Nickname",          {{Call::SetNickname, 1}},                      "Could not restore your nickname",      kTagged, StatusCode::Away},
-    {"Status",            {{Call::SetStatus, 1}},                        "Could not set your status to Online",  u"Sam",  StatusCode::Away},
-    {"NicknameAndStatus", {{Call::SetNickname, 1}, {Call::SetStatus, 1}}, "Could not restore your nickname",      kTagged, StatusCode::Away},
+    {"Nickname",          {{Call::SetNickname, 1}},                      kRestore,   kTagged, StatusCode::Away},
+    {"Status",            {{Call::SetStatus, 1}},                        kSetOnline, u"Sam",  StatusCode::Away},
+    {"NicknameAndStatus", {{Call::SetNickname, 1}, {Call::SetStatus, 1}}, kRestore,   kTagged, StatusCode::Away},
 };
 // clang-format on
 
@@ -347,7 +349,7 @@ TEST(RestoreBeforeAttaching, IsAFailureThatChangesNothing) {
     ASSERT_FALSE(rig.quib.Form_Load().ok());
     const Outcome result = rig.quib.RON_Click();
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().starts_with("Could not restore your nickname")) << result.error();
+    EXPECT_TRUE(result.error().starts_with(kRestore)) << result.error();
     EXPECT_EQ(rig.messenger.nickname(), u"Sam");
     EXPECT_EQ(rig.messenger.status(), StatusCode::Online);
 }

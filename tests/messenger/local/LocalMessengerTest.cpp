@@ -185,7 +185,7 @@ TEST_F(LocalMessengerTest, AnUnansweringWindowTimesOutAndChangesNothing) {
     EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("y"), -3ms), MessageAnswer::TimedOut);
     EXPECT_EQ(messenger.inputText(u"Ann"), u"draft");
     EXPECT_TRUE(recorder.take().empty());
-    EXPECT_EQ(waits, (std::vector{5ms, 5ms, 5ms, 7ms, 0ms})) << "each message waits its sender's own bound, never less than none";
+    EXPECT_EQ(waits, (std::vector{5ms, 5ms, 5ms, 7ms, 0ms})) << "each message waits its sender's bound, none below zero";
 
     messenger.setAnswering(u"Ann", true);
     EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("Hi"), 5ms), MessageAnswer::Handled);
