@@ -176,19 +176,21 @@ TEST_F(LocalMessengerTest, AnUnansweringWindowTimesOutAndChangesNothing) {
     ASSERT_TRUE(messenger.setInputText(u"Ann", u"draft").ok());
     recorder.take();
     messenger.setAnswering(u"Ann", false);
+    constexpr auto kWait = 5ms;
     // Finding windows needs no answer from them.
     EXPECT_EQ(messenger.FindWindowA("imwindowclass", nullptr), conversation);
-    EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("Hi"), 5ms), MessageAnswer::TimedOut);
-    EXPECT_EQ(messenger.SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0, 5ms), MessageAnswer::TimedOut);
-    EXPECT_EQ(messenger.SendMessageA(button, WM_KEYUP, VK_SPACE, 0, 5ms), MessageAnswer::TimedOut);
+    EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("Hi"), kWait), MessageAnswer::TimedOut);
+    EXPECT_EQ(messenger.SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0, kWait), MessageAnswer::TimedOut);
+    EXPECT_EQ(messenger.SendMessageA(button, WM_KEYUP, VK_SPACE, 0, kWait), MessageAnswer::TimedOut);
     EXPECT_EQ(messenger.SendMessageA(conversation, WM_SETTEXT, 0, ansi("x"), 7ms), MessageAnswer::TimedOut);
     EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("y"), -3ms), MessageAnswer::TimedOut);
     EXPECT_EQ(messenger.inputText(u"Ann"), u"draft");
     EXPECT_TRUE(recorder.take().empty());
-    EXPECT_EQ(waits, (std::vector{5ms, 5ms, 5ms, 7ms, 0ms})) << "each message waits its sender's bound, none below zero";
+    EXPECT_EQ(waits, (std::vector{kWait, kWait, kWait, 7ms, 0ms}))
+        << "each message waits its sender's bound, none below zero";
 
     messenger.setAnswering(u"Ann", true);
-    EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("Hi"), 5ms), MessageAnswer::Handled);
+    EXPECT_EQ(messenger.SendMessageA(input, WM_SETTEXT, 0, ansi("Hi"), kWait), MessageAnswer::Handled);
     EXPECT_EQ(messenger.inputText(u"Ann"), u"Hi");
     EXPECT_EQ(waits.size(), 5u) << "an answering window keeps nobody waiting";
 }

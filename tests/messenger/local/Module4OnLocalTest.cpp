@@ -35,7 +35,8 @@ protected:
     std::vector<std::chrono::milliseconds> waits;
     LocalMessenger messenger{u"Me", [this](std::chrono::milliseconds wait) { waits.push_back(wait); }};
     Recorder recorder;
-    Module4 module4{messenger, 20ms};
+    static constexpr std::chrono::milliseconds kWait = 20ms;
+    Module4 module4{messenger, kWait};
 };
 
 TEST_F(Module4OnLocalTest, TheTextReplacesWhatTheUserHadTypedAndIsSent) {
@@ -103,9 +104,9 @@ TEST_F(Module4OnLocalTest, AnUnansweringWindowDoesNotHoldTypingUp) {
     open(u"Ann");
     messenger.setAnswering(u"Ann", false);
     std::u16string text = u"Hello";
-    // Three messages, each waiting its bounded 20 ms, then SendChatText returns.
+    // Three messages, each waiting its bound, then SendChatText returns.
     module4.SendChatText(text);
-    EXPECT_EQ(waits, (std::vector{20ms, 20ms, 20ms}));
+    EXPECT_EQ(waits, (std::vector{kWait, kWait, kWait}));
     EXPECT_TRUE(recorder.take().empty());
     EXPECT_EQ(messenger.inputText(u"Ann"), u"");
     EXPECT_TRUE(conversation(u"Ann").empty());
