@@ -207,7 +207,7 @@ struct StartUpCase {
     std::u16string text1;
     std::u16string text3;
     bool greeted;
-    bool attached;     // MSN holds the client
+    bool attached;         // MSN holds the client
     std::ptrdiff_t calls;  // how many of the start-up's calls of the messenger were made, in order
     std::size_t waited;    // messages that waited out their whole bound for the window
 };

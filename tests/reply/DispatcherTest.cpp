@@ -22,6 +22,7 @@ public:
         if (ses) sessionsHeld.push_back(ses.get());
     }
     Outcome appendToList1(std::u16string line) override {
+        ++appendsAsked;
         if (failAppend) return Outcome::failure("log full");
         log.push_back(std::move(line));
         return Outcome::success();
@@ -36,6 +37,7 @@ public:
     std::shared_ptr<ImSession> ses;
     std::vector<ImSession*> sessionsHeld;
     std::vector<std::u16string> log;
+    int appendsAsked = 0;
     std::int16_t level = 0;
     std::vector<std::int16_t> setEmotionCalls;
     bool failAppend = false;
@@ -167,6 +169,7 @@ TEST_F(DispatcherTest, ARefusedLogLineIsAbsorbedWhateverElseFails) {
             host.failSetEmotion = failLevel;
             session->sent.clear();
             host.log.clear();
+            host.appendsAsked = 0;
             host.setEmotionCalls.clear();
             host.level = 0;
 
@@ -174,6 +177,7 @@ TEST_F(DispatcherTest, ARefusedLogLineIsAbsorbedWhateverElseFails) {
             const bool nameNeededToSend = text == u"ty";
             const bool sends = !failSend && !(nameNeededToSend && failName);
             EXPECT_EQ(session->sent.size(), sends ? 1u : 0u) << "mask " << mask;
+            EXPECT_EQ(host.appendsAsked, failName ? 0 : 1) << "mask " << mask << ": a line needs the name";
             EXPECT_TRUE(host.log.empty()) << "mask " << mask;
             EXPECT_EQ(host.setEmotionCalls, (std::vector<std::int16_t>{5})) << "mask " << mask;
             EXPECT_EQ(host.level, 5) << "a failed redraw keeps the stored level";
