@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+// GCC 12 at -O3 warns that `"+" + std::to_string(index)` makes memcpy copy
+// overlapping ranges of some 2^63 bytes: a known false positive of its
+// -Wrestrict on std::string's operator+, not a fault of this code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <string>
 #include <vector>
 

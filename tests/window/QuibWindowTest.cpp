@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+// The window under test is held by a QPointer, which reads its guard
+// atomically: GCC 12 at -O3 cannot see that two reads give the same pointer,
+// so it takes every `window->` for a possible null dereference. The window lives
+// from SetUp to TearDown; a test that closes it checks for that itself.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
+
 #include <cstdlib>
 #include <QCheckBox>
 #include <QFontInfo>

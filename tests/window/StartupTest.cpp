@@ -143,9 +143,11 @@ TEST(Startup, TheProgramEndsWhenItsLastOwnWindowCloses) {
          }},
         {[] { return shownWindow("Quib") == nullptr; },
          [&] {
-             stillRunningWithAbout = about && about->isVisible();
+             // Read once: the About window may be gone already, and then there is nothing to close.
+             QWidget* const shown = about.data();
+             stillRunningWithAbout = shown != nullptr && shown->isVisible();
              messengerOpen = shownWindow("BuiltinMessenger") != nullptr;
-             about->close();
+             if (shown) shown->close();
          }},
     });
 
