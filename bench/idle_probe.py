@@ -1,0 +1,46 @@
+"""What a process does while nobody talks to it: its processor time (the
+scheduler's nanoseconds, summed over its threads, and the kernel's clock
+ticks) and its system calls (strace -c -f), over a given number of seconds."""
+
+import os
+import re
+import signal
+import subprocess
+import time
+
+
+def cpu(pid):
+    """(nanoseconds run by all threads, clock ticks of user plus system time)."""
+    ns = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                ns += int(f.read().split()[0])
+        except OSError:
+            pass
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return ns, int(fields[11]) + int(fields[12])
+
+
+def idle(pid, seconds):
+    """Attaches strace to every thread of the process for the given seconds and
+    gives the processor time and the system calls it made meanwhile."""
+    tracer = subprocess.Popen(["strace", "-c", "-f", "-p", str(pid)], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+    time.sleep(0.5)  # strace is attached to every thread before the window opens
+    ns0, ticks0 = cpu(pid)
+    time.sleep(seconds)
+    ns1, ticks1 = cpu(pid)
+    tracer.send_signal(signal.SIGINT)
+    _, report = tracer.communicate(timeout=30)
+    calls = 0
+    for line in report.splitlines():
+        parts = line.split()
+        # "100.00  SECONDS  USECS/CALL  CALLS  [ERRORS]  total"
+        if len(parts) >= 5 and parts[-1] == "total" and re.fullmatch(r"\d+", parts[3]):
+            calls = int(parts[3])
+    # strace's own attach and detach show as calls made before and after the
+    # window; what it prints is all it saw, and nothing is subtracted.
+    return {"seconds": seconds, "cpu_ns": ns1 - ns0, "ticks": ticks1 - ticks0, "syscalls": calls,
+            "strace": report.strip().splitlines()[-1] if report.strip() else ""}
