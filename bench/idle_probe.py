@@ -42,5 +42,6 @@ def idle(pid, seconds):
             calls = int(parts[3])
     # strace's own attach and detach show as calls made before and after the
     # window; what it prints is all it saw, and nothing is subtracted.
+    threads = re.search(r"attached with (\d+) threads", report)
     return {"seconds": seconds, "cpu_ns": ns1 - ns0, "ticks": ticks1 - ticks0, "syscalls": calls,
-            "strace": report.strip().splitlines()[-1] if report.strip() else ""}
+            "threads_traced": int(threads.group(1)) if threads else 1}

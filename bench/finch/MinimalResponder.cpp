@@ -2,7 +2,9 @@
 // session bus does to answer a contact's message. It listens for
 // ReceivedImMsg and answers each with PurpleConvImSend into the message's
 // conversation: two calls a message (the conversation's IM handle, the send),
-// the same reply text Quib gives to the benchmark's message.
+// the same reply text Quib gives to the benchmark's message. The first message
+// of a conversation that is not open yet arrives with conversation 0: that
+// one costs a third call, to find the conversation the client has opened.
 //
 //   quib_minimal_responder REPLY
 #include <QCoreApplication>
@@ -26,7 +28,13 @@ public:
 
 public slots:
     // The signal's real signature: account, sender, message, conversation, flags.
-    void received(int, const QString&, const QString&, int conversation, uint) {
+    void received(int account, const QString& sender, const QString&, int conversation, uint) {
+        if (conversation == 0) {
+            const QDBusMessage found =
+                purple_.call(QStringLiteral("PurpleFindConversationWithAccount"), 1, sender, account);
+            if (found.type() != QDBusMessage::ReplyMessage || found.arguments().isEmpty()) return;
+            conversation = found.arguments().first().toInt();
+        }
         const QDBusMessage im = purple_.call(QStringLiteral("PurpleConversationGetImData"), conversation);
         if (im.type() != QDBusMessage::ReplyMessage || im.arguments().isEmpty()) return;
         purple_.call(QStringLiteral("PurpleConvImSend"), im.arguments().first(), reply_);

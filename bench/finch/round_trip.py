@@ -27,6 +27,7 @@ import tempfile
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(HERE.parent))
 sys.path.insert(0, str(HERE.parent.parent / "tests" / "purple"))
 ARGS = argparse.ArgumentParser()
@@ -58,6 +59,7 @@ class Subject:
         self.output = b""
 
     async def start(self, contact):
+        self.output = b""
         self.process = await asyncio.create_subprocess_exec(
             *self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
         asyncio.ensure_future(self.read(self.process.stdout))
@@ -173,16 +175,22 @@ async def measure(net, contact, subjects, monitor):
 
 
 async def idle(contact, subjects):
+    """Every subject started, each greeting and answering once, then all of them
+    watched over the same idle stretch."""
     out = {}
-    for subject in subjects:
-        await subject.start(contact)
-        try:
+    try:
+        for subject in subjects:
+            await subject.start(contact)
             contact.say(ASKED)
-            await contact.next_message("a reply before the idle stretch")
-            await asyncio.sleep(1.0)
-            out[subject.name] = await asyncio.get_running_loop().run_in_executor(
-                None, idle_probe.idle, subject.process.pid, OPTIONS.idle)
-        finally:
+            for _ in subjects[:subjects.index(subject) + 1]:
+                await contact.next_message("a reply before the idle stretch")  # every Quib started so far answers
+        await asyncio.sleep(1.0)
+        loop = asyncio.get_running_loop()
+        probes = [loop.run_in_executor(None, idle_probe.idle, s.process.pid, OPTIONS.idle) for s in subjects]
+        for subject, result in zip(subjects, await asyncio.gather(*probes)):
+            out[subject.name] = result
+    finally:
+        for subject in subjects:
             await subject.stop()
     return out
 

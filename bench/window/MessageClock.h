@@ -7,11 +7,20 @@
 //   PROGRAM [WARM [MESSAGES [BATCHES]]]
 //
 // Prints one JSON object: per batch the mean microseconds of a message in the
-// process and in the X server (0 under the offscreen platform). The X server
-// is the process whose id is in QUIB_BENCH_XSERVER_PID, set by scripts/bench.
+// process and in the X server (0 under the offscreen platform), and which
+// widgets were painted how often per message (to see what a message redraws).
+// The X server is the process whose id is in QUIB_BENCH_XSERVER_PID, set by
+// scripts/bench. For profiling only: QUIB_BENCH_UNPAINTED names widget
+// classes (separated by commas; CLASS@WINDOW for those in the top-level
+// window of that object name only) whose paint events are dropped, to see
+// what a message would cost if those widgets were not redrawn.
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QMap>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +66,44 @@ inline void settle() {
     QGuiApplication::sync();
 }
 
+// Drops the paint events of the named widget classes.
+class PaintDropper final : public QObject {
+public:
+    explicit PaintDropper(const QByteArray& classes) : classes_(classes.split(',')) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        const QByteArray type = watched->metaObject()->className();
+        const QByteArray window = static_cast<QWidget*>(watched)->window()->objectName().toUtf8();
+        return classes_.contains(type) || classes_.contains(type + '@' + window);
+    }
+
+private:
+    QList<QByteArray> classes_;
+};
+
+// Counts paint events by widget: its class and object name, and its parent's.
+class PaintCounter final : public QObject {
+public:
+    QMap<QString, long> counts;
+    bool on = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (on && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QObject* parent = watched->parent();
+            QString name = QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') +
+                           watched->objectName();
+            if (parent != nullptr)
+                name += QStringLiteral(" in ") + QString::fromLatin1(parent->metaObject()->className()) +
+                        QLatin1Char(' ') + parent->objectName();
+            ++counts[name.trimmed()];
+        }
+        return false;
+    }
+};
+
 // Runs WARM untimed messages, then BATCHES batches of MESSAGES, and prints
 // the means. The message function makes one message's changes; settling after
 // it is part of what is timed.
@@ -70,20 +117,36 @@ int timeMessages(int argc, char** argv, Message&& message) {
         return 2;
     }
     const char* server = std::getenv("QUIB_BENCH_XSERVER_PID");
+    PaintDropper dropper(qgetenv("QUIB_BENCH_UNPAINTED"));
+    if (!qEnvironmentVariableIsEmpty("QUIB_BENCH_UNPAINTED")) qApp->installEventFilter(&dropper);
     settle();
     for (long i = 0; i < warm; ++i) {
         message();
         settle();
     }
-    std::vector<double> processUs, serverUs;
+    std::vector<double> processUs, serverUs, changeUs;
+    // Counted in a batch of its own: the filter's cost stays out of the times.
+    PaintCounter painted;
+    qApp->installEventFilter(&painted);
+    painted.on = true;
+    for (long i = 0; i < 100; ++i) {
+        message();
+        settle();
+    }
+    painted.on = false;
+    qApp->removeEventFilter(&painted);
     for (long b = 0; b < batches; ++b) {
         const double serverStart = otherProcessCpuSeconds(server);
         const double start = processCpuSeconds();
+        double changing = 0;
         for (long i = 0; i < count; ++i) {
+            const double before = processCpuSeconds();
             message();
+            changing += processCpuSeconds() - before;
             settle();
         }
         processUs.push_back((processCpuSeconds() - start) / static_cast<double>(count) * 1e6);
+        changeUs.push_back(changing / static_cast<double>(count) * 1e6);
         serverUs.push_back((otherProcessCpuSeconds(server) - serverStart) / static_cast<double>(count) * 1e6);
     }
     std::printf("{\"platform\": \"%s\", \"messages\": %ld, \"process_us\": [",
@@ -91,7 +154,14 @@ int timeMessages(int argc, char** argv, Message&& message) {
     for (std::size_t i = 0; i < processUs.size(); ++i) std::printf("%s%.3f", i ? ", " : "", processUs[i]);
     std::printf("], \"server_us\": [");
     for (std::size_t i = 0; i < serverUs.size(); ++i) std::printf("%s%.3f", i ? ", " : "", serverUs[i]);
-    std::printf("]}\n");
+    std::printf("], \"change_us\": [");
+    for (std::size_t i = 0; i < changeUs.size(); ++i) std::printf("%s%.3f", i ? ", " : "", changeUs[i]);
+    std::printf("], \"paints_per_message\": {");
+    bool first = true;
+    for (auto it = painted.counts.cbegin(); it != painted.counts.cend(); ++it, first = false)
+        std::printf("%s\"%s\": %.2f", first ? "" : ", ", it.key().toUtf8().constData(),
+                    static_cast<double>(it.value()) / 100.0);
+    std::printf("}}\n");
     return 0;
 }
 
