@@ -10,17 +10,18 @@ import time
 
 
 def cpu(pid):
-    """(nanoseconds run by all threads, clock ticks of user plus system time)."""
-    ns = 0
+    """({thread: nanoseconds it has run}, clock ticks of user plus system time of
+    the whole process, threads that have ended included)."""
+    ran = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                ns += int(f.read().split()[0])
+                ran[task] = int(f.read().split()[0])
         except OSError:
             pass
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return ns, int(fields[11]) + int(fields[12])
+    return ran, int(fields[11]) + int(fields[12])
 
 
 def idle(pid, seconds):
@@ -29,9 +30,12 @@ def idle(pid, seconds):
     tracer = subprocess.Popen(["strace", "-c", "-f", "-p", str(pid)], stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True)
     time.sleep(0.5)  # strace is attached to every thread before the window opens
-    ns0, ticks0 = cpu(pid)
+    ran0, ticks0 = cpu(pid)
     time.sleep(seconds)
-    ns1, ticks1 = cpu(pid)
+    ran1, ticks1 = cpu(pid)
+    # A thread that ended meanwhile takes its nanoseconds along: its time
+    # shows only in the ticks; a thread started meanwhile counts whole.
+    ns = sum(ran1[t] - ran0.get(t, 0) for t in ran1)
     tracer.send_signal(signal.SIGINT)
     _, report = tracer.communicate(timeout=30)
     calls = 0
@@ -43,5 +47,9 @@ def idle(pid, seconds):
     # strace's own attach and detach show as calls made before and after the
     # window; what it prints is all it saw, and nothing is subtracted.
     threads = re.search(r"attached with (\d+) threads", report)
-    return {"seconds": seconds, "cpu_ns": ns1 - ns0, "ticks": ticks1 - ticks0, "syscalls": calls,
-            "threads_traced": int(threads.group(1)) if threads else 1}
+    return {"seconds": seconds, "cpu_ns": ns, "ticks": ticks1 - ticks0, "syscalls": calls,
+            "threads_traced": int(threads.group(1)) if threads else 1,
+            "threads_ended": len(set(ran0) - set(ran1)), "threads_started": len(set(ran1) - set(ran0)),
+            "calls": {line.split()[-1]: int(line.split()[3]) for line in report.splitlines()
+                      if len(line.split()) >= 5 and re.fullmatch(r"[0-9.]+", line.split()[0])
+                      and line.split()[-1] != "total" and re.fullmatch(r"\d+", line.split()[3])}}
