@@ -1,0 +1,122 @@
+// One line appended to List1 while the reply log already holds 10^3, 10^5
+// or 10^6 lines, the main window shown on the built-in messenger under the
+// offscreen platform: a line appended must cost the same however long the log
+// already is. Timed twice: the append alone (/0), and with the window's
+// deferred layout and repaint until it is idle again (/1). Not in the table of
+// scripts/bench; run it by hand:
+//   QT_QPA_PLATFORM=offscreen build/bench-release/bench/bench_log_append
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "window/QuibWindow.h"
+#include "bench/LogLine.h"
+#include "messenger/local/LocalMessenger.h"
+#include "messenger/local/LocalMessengerFactory.h"
+
+namespace {
+
+using quib::local::LocalMessenger;
+using quib::local::LocalMessengerFactory;
+using quib::window::QuibWindow;
+
+// The window shown and loaded on a built-in messenger with the contact Ann.
+struct ShownWindow {
+    ShownWindow() {
+        messenger->addContact(u"Ann");
+        window = new QuibWindow(factory, *messenger);
+        if (!window->load()) std::abort();
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    ~ShownWindow() { delete window; }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    std::shared_ptr<LocalMessenger> messenger = std::make_shared<LocalMessenger>(u"Me");
+    LocalMessengerFactory factory{messenger};
+    QuibWindow* window = nullptr;
+};
+
+// Whether the window's deferred work (layout of the new row, repaint of what
+// changed) is timed with the change, or done after it untimed. Timing it
+// shows what a line costs the user; leaving it out shows the append's own
+// cost, which the repaint would otherwise hide.
+enum class Repaint : std::int64_t { Untimed = 0, Timed = 1 };
+
+// The process's processor time, Qt's helper threads included: on a shared
+// machine the wall clock also counts whatever else ran meanwhile.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <class Change>
+void timeChange(benchmark::State& state, Change&& change) {
+    const bool repaintTimed = state.range(0) == static_cast<std::int64_t>(Repaint::Timed);
+    const double start = processSeconds();
+    change();
+    if (repaintTimed) QApplication::processEvents();
+    const double took = processSeconds() - start;
+    if (!repaintTimed) QApplication::processEvents();
+    state.SetIterationTime(took);
+}
+
+void refill(quib::ReplyLog& log, std::size_t lines) {
+    log.clear();
+    for (std::size_t i = 0; i < lines; ++i) log.append(quib::bench::logLine(i));
+    QApplication::processEvents();
+}
+
+void logAppend(benchmark::State& state) {
+    const auto held = static_cast<std::size_t>(state.range(1));
+    ShownWindow shown;
+    quib::ReplyLog& log = shown.window->core().List1();
+    refill(log, held);
+    // Appending must not change what is measured: the log is put back to its
+    // size when it has grown by a twentieth (or by 50 lines for a small one).
+    const std::size_t slack = std::max<std::size_t>(50, held / 20);
+    std::size_t n = held;
+    for (auto _ : state) {
+        if (log.size() >= held + slack) {
+            refill(log, held);
+            n = held;
+        }
+        const std::u16string line = quib::bench::logLine(n++);
+        timeChange(state, [&] { log.append(line); });
+    }
+    state.counters["lines"] = static_cast<double>(log.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Fixed counts: the untimed repaint after each change would otherwise make
+    // a run take minutes to gather enough timed work.
+    for (auto repaint : {Repaint::Untimed, Repaint::Timed}) {
+        const auto timed = static_cast<std::int64_t>(repaint);
+        const benchmark::IterationCount count = repaint == Repaint::Untimed ? 2000 : 300;
+        for (std::int64_t held : {1000, 100000, 1000000})
+            benchmark::RegisterBenchmark("log append", logAppend)
+                ->Args({timed, held})
+                ->UseManualTime()
+                ->Iterations(count);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
