@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QPlainTextEdit>
+
 #include "bench/window/MessageClock.h"
+#include "bench/window/QuietScrollBar.h"
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/LocalMessengerFactory.h"
 #include "messenger/local/window/BuiltinMessengerWindow.h"
@@ -28,6 +31,14 @@ int main(int argc, char** argv) {
     if (!window->load()) return 1;
     window->show();
     window->activateWindow();
+    if (!qEnvironmentVariableIsEmpty("QUIB_BENCH_QUIET_SCROLL_BARS")) {
+        // Profiling only: both logs' bars replaced by ones that repaint only when they change.
+        for (auto* area : {static_cast<QAbstractScrollArea*>(window->findChild<QAbstractScrollArea*>(
+                               QStringLiteral("List1"))),
+                           static_cast<QAbstractScrollArea*>(conversation.findChild<QPlainTextEdit*>(
+                               QStringLiteral("History")))})
+            if (area != nullptr) quib::bench::QuietScrollBar::install(*area);
+    }
 
     // "hi" (+5) and "oops" (-5) move the level between 5 and 10 and back:
     // both are answered and logged, and the bar's colour and word stay.

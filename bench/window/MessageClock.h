@@ -20,6 +20,8 @@
 #include <QEvent>
 #include <QList>
 #include <QMap>
+#include <QPaintEvent>
+#include <QRect>
 #include <QWidget>
 
 #include <cstdio>
@@ -87,6 +89,7 @@ private:
 class PaintCounter final : public QObject {
 public:
     QMap<QString, long> counts;
+    QMap<QString, QString> rects;  // the last painted rectangle of each
     bool on = false;
 
 protected:
@@ -98,7 +101,10 @@ protected:
             if (parent != nullptr)
                 name += QStringLiteral(" in ") + QString::fromLatin1(parent->metaObject()->className()) +
                         QLatin1Char(' ') + parent->objectName();
-            ++counts[name.trimmed()];
+            name = name.trimmed();
+            ++counts[name];
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            rects[name] = QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
         }
         return false;
     }
@@ -159,8 +165,8 @@ int timeMessages(int argc, char** argv, Message&& message) {
     std::printf("], \"paints_per_message\": {");
     bool first = true;
     for (auto it = painted.counts.cbegin(); it != painted.counts.cend(); ++it, first = false)
-        std::printf("%s\"%s\": %.2f", first ? "" : ", ", it.key().toUtf8().constData(),
-                    static_cast<double>(it.value()) / 100.0);
+        std::printf("%s\"%s\": [%.2f, \"%s\"]", first ? "" : ", ", it.key().toUtf8().constData(),
+                    static_cast<double>(it.value()) / 100.0, painted.rects.value(it.key()).toUtf8().constData());
     std::printf("}}\n");
     return 0;
 }
