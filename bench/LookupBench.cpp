@@ -1,13 +1,18 @@
 // The reply table's exact lookup against the least any lookup of the same
-// text can cost: a plain std::unordered_map<std::u16string, int> holding the
-// same triggers. Every case cycles through a set of texts so neither side is
-// timed on one text the branch predictor has learnt.
+// text can cost: a bare std::unordered_map from the same triggers to their row
+// numbers, behind the same length check (a text longer than the longest
+// trigger, or empty, is no trigger and is not hashed). Every length a text can
+// have: short, as long as a trigger, one longer than the longest, 1 KB, 64 KB.
+// Every case cycles through a set of texts so neither side is timed on one
+// text the branch predictor has learnt.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,6 +79,12 @@ std::vector<std::u16string> longTexts(std::size_t length, std::size_t count) {
     return out;
 }
 
+std::size_t longestTrigger() {
+    std::size_t longest = 0;
+    for (const auto& rule : replyTable().rules()) longest = std::max(longest, rule.trigger.size());
+    return longest;
+}
+
 std::vector<Case> cases() {
     const auto shortTriggers = triggersWhere([](std::size_t n) { return n <= 4; });
     const auto longTriggers = triggersWhere([](std::size_t n) { return n >= 14; });
@@ -82,16 +93,23 @@ std::vector<Case> cases() {
         {"matched trigger-length", longTriggers},
         {"unmatched short", nearMisses(shortTriggers)},
         {"unmatched trigger-length", lastUnitChanged(longTriggers)},
+        {"unmatched, one longer than the longest trigger", longTexts(longestTrigger() + 1, 16)},
         {"unmatched 1 KB", longTexts(512, 16)},
         {"unmatched 64 KB", longTexts(32768, 16)},
     };
 }
 
-const std::unordered_map<std::u16string, int>& floorMap() {
+struct FloorMap {
+    std::unordered_map<std::u16string_view, int> map;
+    std::size_t longest = 0;
+};
+
+const FloorMap& floorMap() {
     static const auto map = [] {
-        std::unordered_map<std::u16string, int> filled;
+        FloorMap filled;
+        filled.longest = longestTrigger();
         int index = 0;
-        for (const auto& rule : replyTable().rules()) filled.emplace(rule.trigger, index++);
+        for (const auto& rule : replyTable().rules()) filled.map.emplace(rule.trigger, index++);
         return filled;
     }();
     return map;
@@ -108,10 +126,15 @@ void lookup(benchmark::State& state, const std::vector<std::u16string>* texts) {
 }
 
 void floorLookup(benchmark::State& state, const std::vector<std::u16string>* texts) {
-    const auto& map = floorMap();
+    const auto& floor = floorMap();
     std::size_t next = 0;
     for (auto _ : state) {
-        auto found = map.find((*texts)[next]);
+        const std::u16string_view text = (*texts)[next];
+        const int* found = nullptr;
+        if (!text.empty() && text.size() <= floor.longest) {
+            const auto at = floor.map.find(text);
+            if (at != floor.map.end()) found = &at->second;
+        }
         benchmark::DoNotOptimize(found);
         next = next + 1 == texts->size() ? 0 : next + 1;
     }

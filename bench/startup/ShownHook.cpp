@@ -1,12 +1,14 @@
-// Preloaded into a program to end it the moment its main window has been
-// shown and painted, so that a start-up can be timed from outside without the
-// program knowing. The window is the top-level widget whose object name is
-// in QUIB_BENCH_WINDOW (set by the timing script, read only here). Qt calls the start-up hook of its tool interface
+// Preloaded into a program to end it the moment its windows have been shown
+// and painted, so that a start-up can be timed from outside without the
+// program knowing. The windows are the top-level widgets whose object names
+// are in QUIB_BENCH_WINDOW, separated by commas (set by the timing script,
+// read only here); the program ends once every one of them has painted. Qt calls the start-up hook of its tool interface
 // (qtHookData, the table debuggers attach through) once the application
 // object exists; an event filter installed there sees the window's first
 // paint, and the exit is queued behind it so the paint is flushed first.
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QWidget>
@@ -23,15 +25,15 @@ constexpr int kStartupHook = 5;
 
 class ShownWatcher final : public QObject {
 public:
-    explicit ShownWatcher(QByteArray name) : name_(std::move(name)) {}
+    explicit ShownWatcher(const QByteArray& names) : waiting_(names.split(',')) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Any widget of the window: a window covered by its children gets no
         // paint of its own. The queued exit runs after the whole paint pass.
-        if (!done_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window()->objectName().toUtf8() == name_) {
-            done_ = true;
+        if (waiting_.isEmpty() || event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        if (waiting_.removeAll(static_cast<QWidget*>(watched)->window()->objectName().toUtf8()) > 0 &&
+            waiting_.isEmpty()) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [] { _exit(0); }, Qt::QueuedConnection);
         }
@@ -39,8 +41,7 @@ protected:
     }
 
 private:
-    QByteArray name_;
-    bool done_ = false;
+    QList<QByteArray> waiting_;
 };
 
 void onStartup() {

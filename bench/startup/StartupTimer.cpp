@@ -1,13 +1,19 @@
-// Times process start to main window shown for a program and for its floor,
-// run by turns so that both see the same machine. Each run is spawned with
-// the shown-hook preloaded, which ends the program once the named window has
-// painted; the time is taken from just before the spawn to the reaped exit.
+// Times process start to windows shown for a program and for its floor, run
+// by turns so that both see the same machine. Each run is spawned with the
+// shown-hook preloaded, which ends the program once the named windows (WINDOWS,
+// separated by commas) have painted. Three clocks per run: the processor time
+// of the program (all its threads, from the reaped child's resource usage),
+// the processor time the X server spent meanwhile (when QUIB_BENCH_XSERVER_PID
+// names it; 0 otherwise), and the wall time from just before the spawn to the
+// reaped exit.
 //
-//   quib_startup_timer RUNS HOOK WINDOW PROGRAM [ARGS...] -- WINDOW PROGRAM [ARGS...]
+//   quib_startup_timer RUNS HOOK WINDOWS PROGRAM [ARGS...] -- WINDOWS PROGRAM [ARGS...]
 //
-// Prints one JSON object: every run's milliseconds and the medians.
+// Prints one JSON object: the medians of each clock, and every run's
+// processor milliseconds (program plus X server).
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,11 +35,35 @@ namespace {
 struct Program {
     std::string window;
     std::vector<std::string> argv;
-    std::vector<double> runsMs;
+    std::vector<double> cpuMs, serverMs, wallMs;
 };
 
-// Milliseconds from spawn to exit, or a negative number when the run failed.
-double timeOnce(const Program& program, const std::string& hook) {
+struct Run {
+    bool ok = false;
+    double cpuMs = 0, serverMs = 0, wallMs = 0;
+};
+
+// The X server's processor time so far, to the nanosecond, summed over its threads.
+double serverMs() {
+    const char* pid = std::getenv("QUIB_BENCH_XSERVER_PID");
+    if (pid == nullptr || *pid == '\0') return 0;
+    const std::string tasks = std::string("/proc/") + pid + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) return 0;
+    double total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double ranNs = 0;
+        if (stat >> ranNs) total += ranNs * 1e-6;
+    }
+    closedir(dir);
+    return total;
+}
+
+double ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; }
+
+Run timeOnce(const Program& program, const std::string& hook) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "LD_PRELOAD=", 11) == 0 || std::strncmp(*e, "QUIB_BENCH_WINDOW=", 18) == 0) continue;
@@ -48,9 +80,10 @@ double timeOnce(const Program& program, const std::string& hook) {
     argv.push_back(nullptr);
 
     using Clock = std::chrono::steady_clock;
+    const double serverStart = serverMs();
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return {};
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (pidfd >= 0) {
         pollfd waiting{pidfd, POLLIN, 0};
@@ -58,10 +91,12 @@ double timeOnce(const Program& program, const std::string& hook) {
         close(pidfd);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     const auto took = Clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double, std::milli>(took).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return {true, ms(usage.ru_utime) + ms(usage.ru_stime), serverMs() - serverStart,
+            std::chrono::duration<double, std::milli>(took).count()};
 }
 
 double median(std::vector<double> values) {
@@ -71,10 +106,11 @@ double median(std::vector<double> values) {
 }
 
 void printRuns(const char* key, const Program& program) {
-    std::printf("\"%s\": {\"window\": \"%s\", \"median_ms\": %.3f, \"runs_ms\": [", key, program.window.c_str(),
-                median(program.runsMs));
-    for (std::size_t i = 0; i < program.runsMs.size(); ++i)
-        std::printf("%s%.3f", i == 0 ? "" : ", ", program.runsMs[i]);
+    std::printf("\"%s\": {\"windows\": \"%s\", \"cpu_ms\": %.3f, \"server_ms\": %.3f, \"wall_ms\": %.3f, "
+                "\"runs_ms\": [",
+                key, program.window.c_str(), median(program.cpuMs), median(program.serverMs), median(program.wallMs));
+    for (std::size_t i = 0; i < program.cpuMs.size(); ++i)
+        std::printf("%s%.3f", i == 0 ? "" : ", ", program.cpuMs[i] + program.serverMs[i]);
     std::printf("]}");
 }
 
@@ -82,7 +118,7 @@ void printRuns(const char* key, const Program& program) {
 
 int main(int argc, char** argv) {
     if (argc < 7) {
-        std::fprintf(stderr, "usage: %s RUNS HOOK WINDOW PROGRAM [ARGS...] -- WINDOW PROGRAM [ARGS...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RUNS HOOK WINDOWS PROGRAM [ARGS...] -- WINDOWS PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -104,7 +140,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // One untimed run each first, so neither pays alone for a cold disk cache.
-    if (timeOnce(subject, hook) < 0 || timeOnce(floor, hook) < 0) {
+    if (!timeOnce(subject, hook).ok || !timeOnce(floor, hook).ok) {
         std::fprintf(stderr, "%s: a program did not show its window\n", argv[0]);
         return 1;
     }
@@ -113,12 +149,14 @@ int main(int argc, char** argv) {
         Program* first = i % 2 == 0 ? &subject : &floor;
         Program* second = i % 2 == 0 ? &floor : &subject;
         for (Program* program : {first, second}) {
-            const double ms = timeOnce(*program, hook);
-            if (ms < 0) {
-                std::fprintf(stderr, "%s: %s did not show its window\n", argv[0], program->argv[0].c_str());
+            const Run run = timeOnce(*program, hook);
+            if (!run.ok) {
+                std::fprintf(stderr, "%s: %s did not show its windows\n", argv[0], program->argv[0].c_str());
                 return 1;
             }
-            program->runsMs.push_back(ms);
+            program->cpuMs.push_back(run.cpuMs);
+            program->serverMs.push_back(run.serverMs);
+            program->wallMs.push_back(run.wallMs);
         }
     }
     std::printf("{");

@@ -1,19 +1,13 @@
-// The main window under the offscreen platform, on the built-in messenger.
-//
-// message: one answered message: lookup, reply sent into the built-in
-//   messenger, the line appended to List1 (model and view told), the level
-//   stored and the bar redrawn into the window's background image. Floor: the
-//   two filled rectangles of that redraw, painted into an image of the size of
-//   the window's surface.
-// log append: one line appended to List1 while the log already holds 10^3,
-//   10^5 or 10^6 lines.
-// Each is timed twice: the change alone (/0), and the change with the
-// window's deferred layout and repaint until it is idle again (/1).
+// One line appended to List1 while the reply log already holds 10^3, 10^5
+// or 10^6 lines, the main window shown on the built-in messenger under the
+// offscreen platform: a line appended must cost the same however long the log
+// already is. Timed twice: the append alone (/0), and with the window's
+// deferred layout and repaint until it is idle again (/1). Not in the table of
+// scripts/bench; run it by hand:
+//   QT_QPA_PLATFORM=offscreen build/bench-release/bench/bench_log_append
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <ctime>
@@ -55,71 +49,27 @@ struct ShownWindow {
 
 // Whether the window's deferred work (layout of the new row, repaint of what
 // changed) is timed with the change, or done after it untimed. Timing it
-// shows what a message costs the user; leaving it out shows the handler's
-// own cost, which the repaint would otherwise hide.
+// shows what a line costs the user; leaving it out shows the append's own
+// cost, which the repaint would otherwise hide.
 enum class Repaint : std::int64_t { Untimed = 0, Timed = 1 };
 
-// The thread's own processor time: on a shared machine the wall clock also
-// counts whatever else ran meanwhile. The floor is read the same way (the
-// script takes Google Benchmark's CPU time for it).
-double threadSeconds() {
+// The process's processor time, Qt's helper threads included: on a shared
+// machine the wall clock also counts whatever else ran meanwhile.
+double processSeconds() {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 template <class Change>
 void timeChange(benchmark::State& state, Change&& change) {
     const bool repaintTimed = state.range(0) == static_cast<std::int64_t>(Repaint::Timed);
-    const double start = threadSeconds();
+    const double start = processSeconds();
     change();
     if (repaintTimed) QApplication::processEvents();
-    const double took = threadSeconds() - start;
+    const double took = processSeconds() - start;
     if (!repaintTimed) QApplication::processEvents();
     state.SetIterationTime(took);
-}
-
-// "hi" (+5) and "oops" (-5), Fixed rows with a log line, move the level
-// between 5 and 10: the bar's colour and word stay, as for most messages.
-const std::u16string kRising = u"hi";
-const std::u16string kFalling = u"oops";
-
-void message(benchmark::State& state) {
-    ShownWindow shown;
-    if (!shown.messenger->contactSends(u"Ann", kRising)) std::abort();
-    QApplication::processEvents();
-    bool rise = true;
-    for (auto _ : state) {
-        timeChange(state, [&] {
-            if (!shown.messenger->contactSends(u"Ann", rise ? kRising : kFalling)) std::abort();
-        });
-        rise = !rise;
-    }
-    if (shown.window->core().List1().size() != static_cast<std::size_t>(state.iterations()) + 1) {
-        state.SkipWithError("not every message was answered");
-    }
-    if (shown.window->core().emotionLevel() != (rise ? 5 : 10)) state.SkipWithError("the level went astray");
-}
-
-void messageFloor(benchmark::State& state) {
-    // The surface's image as the window allocates it, and the bar of a level
-    // between 0 and 5: the white box over the whole bar, then the fill from
-    // the bottom edge up to the fill top, both in pixels.
-    QImage image(QuibWindow::clientGeometry().size(), QImage::Format_RGB32);
-    image.fill(QColor(212, 208, 200));
-    // Levels 10 and 5 put the fill top at pixel rows 179 and 183.
-    const QRect bar(520, 48, 41, 277);
-    const QRect atTen(QPoint(520, 179), QPoint(560, 324));
-    const QRect atFive(QPoint(520, 183), QPoint(560, 324));
-    bool rise = true;
-    for (auto _ : state) {
-        QPainter painter(&image);
-        painter.fillRect(bar, QColor(255, 255, 255));
-        painter.fillRect(rise ? atTen : atFive, QColor(0, 0, 128));
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-        rise = !rise;
-    }
 }
 
 void refill(quib::ReplyLog& log, std::size_t lines) {
@@ -158,14 +108,12 @@ int main(int argc, char** argv) {
     for (auto repaint : {Repaint::Untimed, Repaint::Timed}) {
         const auto timed = static_cast<std::int64_t>(repaint);
         const benchmark::IterationCount count = repaint == Repaint::Untimed ? 2000 : 300;
-        benchmark::RegisterBenchmark("message", message)->Arg(timed)->UseManualTime()->Iterations(count);
         for (std::int64_t held : {1000, 100000, 1000000})
             benchmark::RegisterBenchmark("log append", logAppend)
                 ->Args({timed, held})
                 ->UseManualTime()
                 ->Iterations(count);
     }
-    benchmark::RegisterBenchmark("message floor", messageFloor);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

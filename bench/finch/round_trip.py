@@ -1,0 +1,257 @@
+"""The round trip through a real Finch: a contact's message to its reply, for
+the least program that answers on the same bus (quib_minimal_responder) and
+for quib-console and quib (offscreen and, when DISPLAY is set, on the X server),
+by turns in the same run; the D-Bus calls each makes per answered and per
+unanswered message, counted by dbus-monitor on the private bus; and what quib
+does over an idle stretch on Finch.
+
+Runs under dbus-run-session with the network of the Finch end-to-end test
+(prosody and Finch on 127.0.0.1, a scripted contact), reused from there.
+
+    round_trip.py RESPONDER CONSOLE QUIB [--messages N] [--rounds R] [--idle SECONDS]
+
+Prints one JSON object.
+"""
+
+import argparse
+import asyncio
+import json
+import os
+import pathlib
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(HERE.parent))
+sys.path.insert(0, str(HERE.parent.parent / "tests" / "purple"))
+ARGS = argparse.ArgumentParser()
+ARGS.add_argument("responder")
+ARGS.add_argument("console")
+ARGS.add_argument("quib")
+ARGS.add_argument("--messages", type=int, default=200, help="answered messages per subject per round")
+ARGS.add_argument("--unanswered", type=int, default=50, help="unanswered messages per subject per round")
+ARGS.add_argument("--rounds", type=int, default=3)
+ARGS.add_argument("--idle", type=float, default=60.0)
+OPTIONS = ARGS.parse_args()
+sys.argv[1:] = [OPTIONS.console]  # the harness reads the console's path from its command line
+
+import finch_e2e as harness  # noqa: E402
+from finch_e2e import Contact, Failed, Network, check, until  # noqa: E402
+import idle_probe  # noqa: E402
+
+ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
+UNANSWERED = "Hi"               # a message Quib does not answer
+PURPLE_INTERFACE = "im.pidgin.purple.PurpleInterface"
+
+
+class Subject:
+    """One program that answers the contact: started, ready, stopped."""
+
+    def __init__(self, name, command, env, ready):
+        self.name, self.command, self.env, self.ready = name, command, env, ready
+        self.process = None
+        self.output = b""
+
+    async def start(self, contact):
+        self.output = b""
+        self.process = await asyncio.create_subprocess_exec(
+            *self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        asyncio.ensure_future(self.read(self.process.stdout))
+        asyncio.ensure_future(self.read(self.process.stderr))
+        await until(lambda: self.ready.encode() in self.output or self.process.returncode is not None,
+                    f"{self.name} is ready")
+        check(self.process.returncode is None, f"{self.name} ended: {self.output.decode(errors='replace')}")
+        if self.name != "responder":
+            # Quib's two greeting lines reach the contact; nothing else is pending after them.
+            await contact.next_message("the greeting's first line")
+            await contact.next_message("the greeting's second line")
+
+    async def read(self, stream):
+        while chunk := await stream.read(4096):
+            self.output += chunk
+
+    async def stop(self):
+        if self.process is None or self.process.returncode is not None:
+            return
+        if self.process.stdin:
+            self.process.stdin.close()
+        self.process.terminate()
+        try:
+            await asyncio.wait_for(self.process.wait(), harness.WAIT)
+        except asyncio.TimeoutError:
+            self.process.kill()
+            await self.process.wait()
+
+
+class Monitor:
+    """dbus-monitor on the private bus: every method call, with its time."""
+
+    def __init__(self, path):
+        self.path = path
+        self.process = subprocess.Popen(["stdbuf", "-oL", "dbus-monitor", "--session", "--profile", "type='method_call'"],
+                                        stdout=open(path, "w"), stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+
+    def purple_calls(self, start, end):
+        """Calls of the client's interface made between the two times."""
+        count = 0
+        with open(self.path) as f:
+            for line in f:
+                parts = line.rstrip("\n").split("\t")
+                # mc  time  serial  sender  destination  path  interface  member
+                if len(parts) >= 8 and parts[0] == "mc" and parts[6] == PURPLE_INTERFACE:
+                    if start <= float(parts[1]) <= end:
+                        count += 1
+        return count
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+async def answered_round(subject, contact, monitor, messages):
+    times = []
+    start = time.time()
+    for _ in range(messages):
+        began = time.perf_counter()
+        contact.say(ASKED)
+        got = await contact.next_message(f"{subject.name}'s reply")
+        times.append(time.perf_counter() - began)
+        check(got == REPLY, f"{subject.name} answered {got!r}")
+    # Calls a program makes after its last send belong to that message: the
+    # window closes when it has been quiet a while, and nothing else calls.
+    await asyncio.sleep(0.3)
+    return times, monitor.purple_calls(start, time.time())
+
+
+async def unanswered_round(subject, contact, monitor, messages):
+    """Each unanswered message is followed by an answered one: the reply shows the
+    first was handled. The answered messages' own calls are taken off."""
+    start = time.time()
+    for _ in range(messages):
+        contact.say(UNANSWERED)
+        contact.say(ASKED)
+        got = await contact.next_message(f"{subject.name}'s reply after an unanswered message")
+        check(got == REPLY, f"{subject.name} answered {got!r}")
+    await asyncio.sleep(0.3)
+    return monitor.purple_calls(start, time.time())
+
+
+async def measure(net, contact, subjects, monitor):
+    result = {s.name: {"round_trip_ms": [], "calls_answered": 0, "answered": 0, "calls_pair": 0, "pairs": 0}
+              for s in subjects}
+    for turn in range(OPTIONS.rounds):
+        # Turns change who goes first, so none always follows the same one.
+        order = subjects[turn % len(subjects):] + subjects[:turn % len(subjects)]
+        for subject in order:
+            await subject.start(contact)
+            try:
+                await answered_round(subject, contact, monitor, 10)  # untimed: caches and the connection warm
+                await asyncio.sleep(0.3)
+                times, calls = await answered_round(subject, contact, monitor, OPTIONS.messages)
+                entry = result[subject.name]
+                entry["round_trip_ms"] += [t * 1e3 for t in times]
+                entry["calls_answered"] += calls
+                entry["answered"] += OPTIONS.messages
+                if subject.name != "responder" and OPTIONS.unanswered:
+                    entry["calls_pair"] += await unanswered_round(subject, contact, monitor, OPTIONS.unanswered)
+                    entry["pairs"] += OPTIONS.unanswered
+            finally:
+                await subject.stop()
+    out = {}
+    for name, entry in result.items():
+        answered = entry["calls_answered"] / entry["answered"]
+        out[name] = {"median_ms": statistics.median(entry["round_trip_ms"]), "messages": entry["answered"],
+                     "calls_per_answered": answered}
+        if entry["pairs"]:
+            out[name]["calls_per_unanswered"] = entry["calls_pair"] / entry["pairs"] - answered
+    return out
+
+
+async def idle(contact, subjects):
+    """Every subject started, each greeting and answering once, then all of them
+    watched over the same idle stretch."""
+    out = {}
+    try:
+        for subject in subjects:
+            await subject.start(contact)
+            contact.say(ASKED)
+            for _ in subjects[:subjects.index(subject) + 1]:
+                await contact.next_message("a reply before the idle stretch")  # every Quib started so far answers
+        await asyncio.sleep(1.0)
+        loop = asyncio.get_running_loop()
+        probes = [loop.run_in_executor(None, idle_probe.idle, s.process.pid, OPTIONS.idle) for s in subjects]
+        for subject, result in zip(subjects, await asyncio.gather(*probes)):
+            out[subject.name] = result
+    finally:
+        for subject in subjects:
+            await subject.stop()
+    return out
+
+
+async def run(root):
+    net = Network(root)
+    contact = Contact(net.port)
+    monitor = None
+    try:
+        net.start_prosody()
+        await net.prosody_listening()
+        net.start_finch()
+        await net.finch_signed_in()
+        contact.go_online()
+        await asyncio.wait_for(contact.started.wait(), harness.WAIT)
+        await contact.sees("available")
+        contact.say("hello there, anyone?")
+        await until(lambda: net.call("PurpleGetIms"), "Finch opens the conversation")
+
+        runtime = os.path.join(root, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        base = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        offscreen = dict(base, QT_QPA_PLATFORM="offscreen")
+        subjects = [
+            Subject("responder", [OPTIONS.responder, REPLY], base, "listening"),
+            Subject("quib-console", [OPTIONS.console, "--json", "--messenger", "purple"], base, '"mood"'),
+            Subject("quib, offscreen", [OPTIONS.quib, "--messenger", "purple"], offscreen, "attached"),
+        ]
+        if os.environ.get("DISPLAY"):
+            subjects.append(Subject("quib, Xvfb", [OPTIONS.quib, "--messenger", "purple"],
+                                    dict(base, QT_QPA_PLATFORM="xcb"), "attached"))
+        monitor = Monitor(os.path.join(root, "calls.tsv"))
+        result = {"round_trip": await measure(net, contact, subjects, monitor)}
+        result["idle"] = await idle(contact, [s for s in subjects if s.name != "responder"])
+        return result
+    finally:
+        if monitor:
+            monitor.stop()
+        contact.disconnect()
+        net.stop()
+
+
+def main():
+    root = tempfile.mkdtemp(prefix="quib-bench-finch-")
+    try:
+        result = asyncio.run(run(root))
+    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
+        print(f"round trip: FAILED: {failure or 'timed out'}", file=sys.stderr)
+        for log in ("finch.log", "prosody.log"):
+            path = os.path.join(root, log)
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    sys.stderr.write(f"--- {log} (end)\n" + "".join(f.readlines()[-20:]))
+        return 1
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print(json.dumps(result))
+    return 0
+
+
+if __name__ == "__main__":
+    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(s, lambda signum, _: sys.exit(128 + signum))
+    sys.exit(main())

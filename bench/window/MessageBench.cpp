@@ -1,0 +1,61 @@
+// One answered message through both of the windows that `quib` shows on the
+// built-in messenger: the main window (lookup, reply, the log's new line, the
+// bar redrawn) and the messenger's conversation window beside it (the
+// contact's line and Quib's reply appended), each repainted and flushed to the
+// window system. Built the way the program builds them, in the same order.
+// The floor is MessageFloor.cpp; both are timed by MessageClock.h.
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+#include <QPlainTextEdit>
+
+#include "bench/window/MessageClock.h"
+#include "bench/window/QuietScrollBar.h"
+#include "messenger/local/LocalMessenger.h"
+#include "messenger/local/LocalMessengerFactory.h"
+#include "messenger/local/window/BuiltinMessengerWindow.h"
+#include "window/QuibWindow.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    auto messenger = std::make_shared<quib::local::LocalMessenger>(u"Me");
+    quib::local::LocalMessengerFactory factory(messenger);
+    // As the program does: the messenger's window first, beside the main window.
+    quib::local::BuiltinMessengerWindow conversation(*messenger, u"Ann");
+    const QRect quibArea = quib::window::QuibWindow::clientGeometry();
+    conversation.move(quibArea.right() + 40, quibArea.top());
+    conversation.show();
+    auto* window = new quib::window::QuibWindow(factory, *messenger);
+    if (!window->load()) return 1;
+    window->show();
+    window->activateWindow();
+    if (!qEnvironmentVariableIsEmpty("QUIB_BENCH_QUIET_SCROLL_BARS")) {
+        // Profiling only: both logs' bars replaced by ones that repaint only when they change.
+        for (auto* area : {static_cast<QAbstractScrollArea*>(window->findChild<QAbstractScrollArea*>(
+                               QStringLiteral("List1"))),
+                           static_cast<QAbstractScrollArea*>(conversation.findChild<QPlainTextEdit*>(
+                               QStringLiteral("History")))})
+            if (area != nullptr) quib::bench::QuietScrollBar::install(*area);
+    }
+
+    // "hi" (+5) and "oops" (-5) move the level between 5 and 10 and back:
+    // both are answered and logged, and the bar's colour and word stay.
+    bool rise = true;
+    std::size_t sent = 0;
+    const std::size_t logged = window->core().List1().size();
+    const int code = quib::bench::timeMessages(argc, argv, [&] {
+        if (!messenger->contactSends(u"Ann", rise ? u"hi" : u"oops")) std::abort();
+        rise = !rise;
+        ++sent;
+    });
+    // Every message answered and logged, or the figure would be of less work.
+    if (window->core().List1().size() != logged + sent) {
+        std::fprintf(stderr, "bench_message: %zu messages, %zu logged\n", sent,
+                     window->core().List1().size() - logged);
+        return 1;
+    }
+    delete window;
+    return code;
+}
