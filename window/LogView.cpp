@@ -1,5 +1,6 @@
 #include "window/LogView.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,9 +12,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "window/LogViewAccessible.h"
+
 namespace quib::window {
 
 LogView::LogView(ReplyLog& log, QWidget* parent) : QAbstractScrollArea(parent), log_(log) {
+    LogViewAccessible::install();
     // A list box: white, in a sunken frame, taking the focus by click and Tab.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -38,16 +42,26 @@ QString LogView::text(int row) const {
 
 int LogView::topRow() const { return verticalScrollBar()->value(); }
 
+bool LogView::showsLastRow() const { return rows_ == 0 || topRow() + wholeRowsInView() >= rows_; }
+
+LogViewAccessible* LogView::accessible() {
+    // Only a listening screen reader needs the lines as objects of their own.
+    if (!QAccessible::isActive()) return nullptr;
+    return dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
+}
+
 int LogView::wholeRowsInView() const { return std::max(1, viewport()->height() / lineHeight_); }
 
 QRect LogView::rowRect(int row) const {
     return {0, (row - topRow()) * lineHeight_, viewport()->width(), lineHeight_};
 }
 
+bool LogView::rowInView(int row) const {
+    return row >= 0 && row < rows_ && rowRect(row).intersects(viewport()->rect());
+}
+
 void LogView::updateRow(int row) {
-    if (row < 0 || row >= rows_) return;
-    const QRect rect = rowRect(row);
-    if (rect.intersects(viewport()->rect())) viewport()->update(rect);
+    if (rowInView(row)) viewport()->update(rowRect(row));
 }
 
 void LogView::scheduleScrollRange() {
@@ -64,6 +78,8 @@ void LogView::updateScrollRange() {
     bar->setSingleStep(1);
     bar->setPageStep(page);
     bar->setRange(0, std::max(0, rows_ - page));
+    if (following_) bar->setValue(bar->maximum());
+    following_ = false;
 }
 
 void LogView::scrollTo(int row) {
@@ -84,22 +100,30 @@ void LogView::selectRow(int row) {
     updateRow(before);
     scrollTo(row);
     updateRow(row);
+    if (hasFocus())
+        if (LogViewAccessible* a = accessible()) a->currentMoved(row);
 }
 
 void LogView::lineAppended(std::size_t index) {
     if (index >= static_cast<std::size_t>(INT_MAX)) return;
     const int row = static_cast<int>(index);
+    // A reader at the end keeps reading the newest line; one who scrolled back
+    // to read an older one is not moved away from it.
+    following_ = following_ || showsLastRow();
     rows_ = row + 1;
     scheduleScrollRange();
     updateRow(row);
+    if (LogViewAccessible* a = accessible()) a->lineAppended(row);
 }
 
 void LogView::cleared() {
     rows_ = 0;
     current_ = -1;
     currentSelected_ = false;
+    following_ = false;
     updateScrollRange();
     viewport()->update();
+    if (LogViewAccessible* a = accessible()) a->cleared();
 }
 
 void LogView::paintEvent(QPaintEvent* event) {
@@ -183,7 +207,6 @@ void LogView::mousePressEvent(QMouseEvent* event) {
 }
 
 void LogView::keyPressEvent(QKeyEvent* event) {
-    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     const int from = current_ < 0 ? topRow() : current_;
     int to = -1;
     switch (event->key()) {
@@ -200,10 +223,10 @@ void LogView::keyPressEvent(QKeyEvent* event) {
         to = from + wholeRowsInView();
         break;
     case Qt::Key_Home:
-        to = control ? 0 : from;
+        to = 0;
         break;
     case Qt::Key_End:
-        to = control ? rows_ - 1 : from;
+        to = rows_ - 1;
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);

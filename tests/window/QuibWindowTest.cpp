@@ -28,7 +28,8 @@ using testing::FakeFactory;
 using testing::pixel;
 using testing::visibleWindows;
 
-const QColor kBackground(212, 208, 200);
+// The form is painted in the desktop's scroll-bar colour, which Qt keeps as the button colour.
+QColor formColour() { return QApplication::palette().color(QPalette::Button); }
 const QColor kWhite(255, 255, 255);
 
 class QuibWindowTest : public ::testing::Test {
@@ -100,8 +101,8 @@ TEST_F(QuibWindowTest, WindowHasAFixedClientAreaAtItsPlace) {
 
     // The form's own colour where no control lies: right of the bar, and the bottom strip.
     const QImage image = clientPixels();
-    EXPECT_EQ(pixel(image, 566, 200), kBackground);
-    EXPECT_EQ(pixel(image, 300, 396), kBackground);
+    EXPECT_EQ(pixel(image, 566, 200), formColour());
+    EXPECT_EQ(pixel(image, 300, 396), formColour());
 }
 
 struct ExpectedControl {
@@ -125,7 +126,7 @@ TEST_F(QuibWindowTest, ControlsLieWhereTheLayoutPutsThem) {
         {"QuibTitle", "QLabel", QRect(0, -8, 577, 57), "Quib", 37, true, true},
         {"StatLevel", "QLabel", QRect(96, 328, 465, 17), "Quib's is Normal", 11, false, true},
         {"Names", "QLabel", QRect(0, 352, 561, 41), makers, 24, true, true},
-        {"EmotionBar", "QWidget", QRect(520, 48, 41, 277), QString(), 0, false, true},
+        {"EmotionBar", "quib::window::EmotionBarShape", QRect(520, 48, 41, 277), QString(), 0, false, true},
     };
     for (const ExpectedControl& want : expected) {
         SCOPED_TRACE(want.name);
@@ -178,12 +179,13 @@ TEST_F(QuibWindowTest, ListLinesHaveOneHeightAndAreSelectedByClickAndArrows) {
     auto& log = window->core().List1();
     for (int i = 0; i < shown + 10; ++i) log.append(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
     ASSERT_EQ(list->rowCount(), shown + 10);
-    EXPECT_EQ(list->topRow(), 0) << "appending does not scroll";
     // The range follows once the window is idle again.
     QApplication::processEvents();
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
     EXPECT_EQ(list->selectedRow(), -1);
+    // Back to the top, where the clicks below are aimed.
+    list->verticalScrollBar()->setValue(0);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 2 * h + h / 2));
     EXPECT_EQ(list->selectedRow(), 2);
@@ -225,6 +227,49 @@ TEST_F(QuibWindowTest, ListLinesHaveOneHeightAndAreSelectedByClickAndArrows) {
     EXPECT_EQ(list->selectedRow(), -1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, h / 2));
     EXPECT_EQ(list->selectedRow(), 0);
+}
+
+TEST_F(QuibWindowTest, TheLogFollowsItsLastLineUnlessTheReaderScrolledBack) {
+    auto* list = control<LogView>("List1");
+    auto* bar = list->verticalScrollBar();
+    auto& log = window->core().List1();
+    const int shown = list->viewport()->height() / list->lineHeight();
+    const auto append = [&](int lines) {
+        for (int i = 0; i < lines; ++i) log.append(u"Ann: line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+        QApplication::processEvents();
+    };
+    const auto lastLineWhollyInView = [&] { return list->topRow() + shown == list->rowCount(); };
+
+    append(shown);
+    EXPECT_EQ(list->topRow(), 0) << "all lines fit";
+    append(1);
+    EXPECT_TRUE(lastLineWhollyInView()) << "the line after a full view scrolls in: top " << list->topRow();
+    append(40);
+    EXPECT_TRUE(lastLineWhollyInView()) << "a burst of lines ends with the newest in view";
+
+    // Scrolled back, by the bar or by a key, the reader stays where they are.
+    bar->setValue(5);
+    append(3);
+    EXPECT_EQ(list->topRow(), 5);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_EQ(list->topRow(), 0);
+    append(2);
+    EXPECT_EQ(list->topRow(), 0);
+    EXPECT_EQ(list->selectedRow(), 0);
+
+    // End goes to the last line, and from there the log follows again.
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->selectedRow(), list->rowCount() - 1);
+    EXPECT_TRUE(lastLineWhollyInView());
+    append(1);
+    EXPECT_TRUE(lastLineWhollyInView());
+    EXPECT_EQ(list->selectedRow(), list->rowCount() - 2) << "the selection stays on its line";
+
+    // Once cleared, the log starts at the top and follows from there.
+    log.clear();
+    append(shown + 2);
+    EXPECT_TRUE(lastLineWhollyInView());
 }
 
 TEST_F(QuibWindowTest, WindowedControlsLieAboveTheTitle) {
@@ -381,7 +426,7 @@ TEST_F(QuibWindowTest, BarShowsTheLevelInItsRectangle) {
         SCOPED_TRACE(c.level);
         ASSERT_TRUE(showemotion(c.level, *window).ok());
         const QImage image = clientPixels();
-        EXPECT_EQ(pixel(image, 540, 48), kBackground) << "the title covers the bar's top row";
+        EXPECT_EQ(pixel(image, 540, 48), formColour()) << "the title covers the bar's top row";
         for (int y = 49; y <= 324; ++y) {
             const QColor want = y >= c.fillTopRow ? c.fill : kWhite;
             for (int x : {520, 540, 560}) {
@@ -391,10 +436,10 @@ TEST_F(QuibWindowTest, BarShowsTheLevelInItsRectangle) {
                     return;
                 }
             }
-            EXPECT_EQ(pixel(image, 519, y), kBackground);
-            EXPECT_EQ(pixel(image, 561, y), kBackground);
+            EXPECT_EQ(pixel(image, 519, y), formColour());
+            EXPECT_EQ(pixel(image, 561, y), formColour());
         }
-        for (int y = 325; y <= 327; ++y) EXPECT_EQ(pixel(image, 540, y), kBackground) << y;
+        for (int y = 325; y <= 327; ++y) EXPECT_EQ(pixel(image, 540, y), formColour()) << y;
         EXPECT_EQ(control<QLabel>("StatLevel")->text(), c.caption);
     }
 }
