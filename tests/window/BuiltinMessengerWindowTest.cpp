@@ -67,7 +67,8 @@ TEST_F(BuiltinMessengerWindowTest, WhatThePersonTypesAsTheContactReachesQuib) {
     ASSERT_EQ(said.back().speaker, local::Speaker::Assistant) << "Quib answered";
     const QStringList lines = history();
     EXPECT_EQ(lines[lines.size() - 2], "Ann: hi");
-    EXPECT_EQ(lines.back(), "Quib: " + fromCore(said.back().text));
+    EXPECT_EQ(lines.back(), "Sam [Quib Loaded]: " + fromCore(said.back().text))
+        << "Quib's reply is sent as the user, and shown so";
     EXPECT_EQ(quib->core().List1().size(), 1u);
 }
 
@@ -90,9 +91,63 @@ TEST_F(BuiltinMessengerWindowTest, AfterQuibsWindowClosesNothingIsAnswered) {
     EXPECT_EQ(history().back(), "Ann: hi");
 }
 
-TEST_F(BuiltinMessengerWindowTest, ClosingItClosesTheConversation) {
-    conversation.close();
-    EXPECT_FALSE(messenger->conversationWindow(u"Ann"));
+TEST_F(BuiltinMessengerWindowTest, ClosedByMistakeItGoesToTheTaskBarAndKeepsTheConversation) {
+    EXPECT_FALSE(conversation.close());
+    EXPECT_TRUE(conversation.isVisible());
+    EXPECT_TRUE(conversation.isMinimized());
+    EXPECT_TRUE(messenger->conversationWindow(u"Ann"));
+    conversation.showNormal();
+    QTest::keyClicks(control<QLineEdit>("ContactInput"), "hi");
+    QTest::keyClick(control<QLineEdit>("ContactInput"), Qt::Key_Return);
+    EXPECT_EQ(quib->core().List1().size(), 1u) << "Quib still answers through it";
+}
+
+TEST_F(BuiltinMessengerWindowTest, OptionMenusShowOneOptionALine) {
+    QTest::keyClicks(control<QLineEdit>("ContactInput"), "options");
+    QTest::keyClick(control<QLineEdit>("ContactInput"), Qt::Key_Return);
+    const QStringList lines = history();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              QStringList({"Sam [Quib Loaded]: Please Select An Option", "", "!Food", "!Drink", "!Play"}));
+}
+
+TEST_F(BuiltinMessengerWindowTest, BothBoxesSayWhoTypesInThem) {
+    auto* mine = control<QLabel>("InputLabel");
+    auto* theirs = control<QLabel>("ContactLabel");
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(mine->text(), "You (Sam [Quib Loaded]) type:");
+    EXPECT_EQ(theirs->text(), "Ann types:");
+    EXPECT_EQ(mine->buddy(), control<QLineEdit>("Input"));
+    EXPECT_EQ(theirs->buddy(), control<QLineEdit>("ContactInput"));
+    EXPECT_EQ(control<QLineEdit>("Input")->accessibleName(), mine->text());
+    EXPECT_EQ(control<QLineEdit>("ContactInput")->accessibleName(), theirs->text());
+    EXPECT_EQ(control<QPlainTextEdit>("History")->accessibleName(), "Conversation with Ann");
+    // Restore Original Nickname: the label follows.
+    quib->findChild<QAction*>("RON")->trigger();
+    EXPECT_EQ(mine->text(), "You (Sam) type:");
+    EXPECT_EQ(control<QLineEdit>("Input")->accessibleName(), "You (Sam) type:");
+}
+
+TEST_F(BuiltinMessengerWindowTest, TheContactsBoxHasTheFocusAlsoAfterF1) {
+    const auto activate = [](QWidget* w) {
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    };
+    ASSERT_TRUE(activate(&conversation));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("ContactInput"));
+    ASSERT_TRUE(activate(quib));
+    QTest::keyClick(quib, Qt::Key_F1);
+    ASSERT_TRUE(quib->isMinimized());
+    ASSERT_TRUE(activate(&conversation));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("ContactInput"));
+
+    // One who was typing in their own box finds it as they left it.
+    control<QLineEdit>("Input")->setFocus();
+    quib->showNormal();
+    ASSERT_TRUE(activate(quib));
+    ASSERT_TRUE(activate(&conversation));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("Input"));
 }
 
 }  // namespace
