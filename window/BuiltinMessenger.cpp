@@ -1,4 +1,6 @@
 #include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
 #include <QScreen>
 #include <QStyle>
 
@@ -30,15 +32,19 @@ public:
 
 private:
     // Beside Quib's window rather than over it, and whole on the screen at any
-    // scale, so that both boxes and their buttons can be reached. The window
-    // manager's frame is not known before the window is shown: a title bar's
-    // height is allowed for.
+    // scale, so that both boxes and their buttons can be reached. A window
+    // manager's frame is known only once the window is shown: at least a title
+    // bar and thin borders are allowed for.
     void placeBesideQuib() {
         const QRect quib = QuibWindow::clientGeometry();
         const QScreen* screen = QGuiApplication::screenAt(quib.center());
         if (screen == nullptr) screen = QGuiApplication::primaryScreen();
         if (screen == nullptr) return;
-        const QSize frame(0, window_.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window_));
+        window_.winId();
+        const QMargins known = window_.windowHandle()->frameMargins();
+        const int titleBar = window_.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window_);
+        const QSize frame(std::max(known.left() + known.right(), 8),
+                          std::max(known.top() + known.bottom(), titleBar + 4));
         const QRect placed = besideRect(quib, window_.size() + frame, window_.minimumSizeHint() + frame,
                                         screen->availableGeometry(), 40);
         window_.resize(placed.size() - frame);

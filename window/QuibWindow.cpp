@@ -169,6 +169,8 @@ void QuibWindow::createMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("File"));
     file->setAttribute(Qt::WA_WindowPropagation);
+    // Pop-ups are windows of their own: they take the window's face only when told.
+    file->setFont(font());
     addCommand(file, "Minimise", QStringLiteral("Minimise"), Qt::Key_F1, &QuibWindow::Minimise_Click);
     addCommand(file, "About", QStringLiteral("About"), Qt::Key_F2, &QuibWindow::About_Click);
     addCommand(file, "Help", QStringLiteral("Help"), Qt::Key_F3, &QuibWindow::Help_Click);
@@ -177,6 +179,7 @@ void QuibWindow::createMenus() {
     QMenu* options = bar->addMenu(QStringLiteral("Options"));
     options->setObjectName(QStringLiteral("Options"));
     options->setAttribute(Qt::WA_WindowPropagation);
+    options->setFont(font());
     addCommand(options, "RON", QStringLiteral("Restore Original Nickname"), Qt::Key_F5, &QuibWindow::RON_Click);
 
     // A top-level entry that is itself a command.
