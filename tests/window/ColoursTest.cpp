@@ -69,6 +69,15 @@ double textContrast(const QImage& image, const QRect& area) {
     return best;
 }
 
+// With QUIB_GRAB_DIR set, the grabs are kept there to be looked at.
+void keep(const QImage& image, const char* window) {
+    const QString dir = qEnvironmentVariable("QUIB_GRAB_DIR");
+    if (dir.isEmpty()) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = QString::fromLatin1(test->name()).replace('/', '-');
+    image.save(dir + '/' + QLatin1String(window) + '-' + name + ".png");
+}
+
 struct PaletteCase {
     const char* name;
     std::function<void()> before;  // run before the window is made
@@ -103,6 +112,7 @@ TEST_P(ColoursTest, TheFormFollowsTheDesktopAndItsTextsReadOnIt) {
 
     const QColor form = QApplication::palette().color(QPalette::Button);
     const QImage image = window.centralWidget()->grab().toImage();
+    keep(window.grab().toImage(), "Quib");
     EXPECT_EQ(pixel(image, 566, 200), form) << "right of the bar";
     EXPECT_EQ(pixel(image, 300, 396), form) << "the bottom strip";
     EXPECT_EQ(pixel(image, 540, 100), QColor(255, 255, 255)) << "the bar keeps its white";
@@ -135,6 +145,7 @@ TEST_P(ColoursTest, AboutKeepsItsGreyAndItsTextsReadOnIt) {
     GetParam().after();
     QCoreApplication::processEvents();
     const QImage image = about.grab().toImage();
+    keep(image, "About1");
     const QColor grey(192, 192, 192);
     // Inside the frame's edge, and across each label where its text does not reach.
     for (QPoint at : {QPoint(4, 100), QPoint(220, 4), QPoint(10, 20), QPoint(430, 20), QPoint(10, 170),
@@ -157,6 +168,7 @@ TEST_P(ColoursTest, HelpsTextsReadOnTheDesktopsColour) {
     GetParam().after();
     QCoreApplication::processEvents();
     const QImage image = help.grab().toImage();
+    keep(image, "Help1");
     for (const char* name : {"Label1", "Label2"}) {
         SCOPED_TRACE(name);
         EXPECT_GE(textContrast(image, help.findChild<QLabel*>(name)->geometry()), 4.5);
