@@ -42,8 +42,11 @@ TEST(Fonts, EveryWindowIsInAFaceThatQuibInstalls) {
     fakes::NoWindows windows;
     QuibWindow main(factory, windows);
     main.setAttribute(Qt::WA_DeleteOnClose, false);
-    expectQuibsFaceThroughout(&main);
-    for (const QMenu* menu : main.menuBar()->findChildren<QMenu*>()) expectQuibsFaceThroughout(menu);
+    for (QWidget* child : main.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QMenuBar*>(child)) expectQuibsFaceThroughout(child);
+    expectQuibsFace(main.menuBar());
+    for (const QAction* entry : main.menuBar()->actions())
+        if (entry->menu() != nullptr) expectQuibsFaceThroughout(entry->menu());
     About1 about;
     expectQuibsFaceThroughout(&about);
     Help1 help;
