@@ -39,27 +39,22 @@ wait_for() {
   return 1
 }
 
-# start_display WIDTH HEIGHT: a display of its own, away from the low numbers
-# that desktops and other runs take: a number already in use makes Xvfb give
-# up, and another is tried. The screen's width is varied by a few pixels, so
-# that answering on the display is known to be this server and not one that
-# already had the number. Sets DISPLAY, xvfb and screen_width.
+# start_display WIDTH HEIGHT: a display of its own. Xvfb picks a number no
+# other server holds and says which once clients can connect, so that runs in
+# parallel, here or in other checkouts, never meet on one display. Sets
+# DISPLAY and xvfb.
 start_display() {
-  local base_width=$1 height=$2 attempt
-  ours() { xwininfo -display "$display" -root 2>/dev/null | grep -qx "  Width: $screen_width"; }
-  xvfb=
-  for attempt in {1..20}; do
-    display=:$((RANDOM % 900 + 100))
-    screen_width=$((base_width + RANDOM % 200))
-    Xvfb "$display" -screen 0 "${screen_width}x${height}x24" -nolisten tcp 2>"$work/xvfb.log" &
-    xvfb=$!
-    pids+=("$xvfb")
-    if wait_for 50 ours && kill -0 "$xvfb" 2>/dev/null; then
-      break
-    fi
-    kill "$xvfb" 2>/dev/null || true
-    xvfb=
-  done
-  [[ -n $xvfb ]] || fail "no Xvfb display could be started"
-  export DISPLAY=$display
+  local width=$1 height=$2
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  xvfb=$!
+  pids+=("$xvfb")
+  local number=
+  # The number comes once the server is ready; a server that cannot start closes the pipe.
+  read -r -t 30 number <"$work/displayfd" || true
+  [[ $number =~ ^[0-9]+$ ]] && kill -0 "$xvfb" 2>/dev/null || {
+    sed 's/^/Xvfb: /' "$work/xvfb.log" >&2
+    fail "no Xvfb display could be started"
+  }
+  export DISPLAY=:$number
 }
