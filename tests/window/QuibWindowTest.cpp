@@ -272,6 +272,53 @@ TEST_F(QuibWindowTest, TheLogFollowsItsLastLineUnlessTheReaderScrolledBack) {
     EXPECT_TRUE(lastLineWhollyInView());
 }
 
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(QuibWindowTest, TheScrollBarIsRepaintedOnlyWhenItsSliderMoves) {
+    auto* list = control<LogView>("List1");
+    QScrollBar* bar = list->verticalScrollBar();
+    auto& log = window->core().List1();
+    for (int i = 0; i < 5000; ++i) log.append(u"Ann: line");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* name;
+        bool atEnd;
+    };
+    for (const Case& c : {Case{"scrolled back to the top", false}, Case{"following at the end", true}}) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(c.atEnd ? bar->maximum() : 0);
+        QCoreApplication::processEvents();
+        const QImage before = bar->grab().toImage();
+        PaintCounter counter;
+        bar->installEventFilter(&counter);
+        // A line more in five thousand moves the slider by less than a pixel.
+        for (int i = 0; i < 20; ++i) {
+            log.append(u"Ann: one more");
+            QCoreApplication::processEvents();
+        }
+        bar->removeEventFilter(&counter);
+        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(bar->grab().toImage(), before) << "and it looks as it did";
+        EXPECT_EQ(bar->value(), c.atEnd ? bar->maximum() : 0);
+    }
+    // A slider that does move is repainted: back at the top after Home.
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    bar->removeEventFilter(&counter);
+}
+
 TEST_F(QuibWindowTest, WindowedControlsLieAboveTheTitle) {
     // The title's bottom row overlaps the list's top row; the list stays whole.
     auto* list = control<LogView>("List1");
