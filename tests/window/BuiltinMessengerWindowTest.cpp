@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 #include "window/QuibWindow.h"
@@ -33,7 +34,11 @@ protected:
     Widget* control(const char* name) {
         return conversation.findChild<Widget*>(QString::fromLatin1(name));
     }
-    QStringList history() { return control<QPlainTextEdit>("History")->toPlainText().split('\n'); }
+    // What the history shows once the lines of this turn are in.
+    QStringList history() {
+        QCoreApplication::processEvents();
+        return control<QPlainTextEdit>("History")->toPlainText().split('\n');
+    }
 
     std::shared_ptr<local::LocalMessenger> messenger = std::make_shared<local::LocalMessenger>(u"Sam");
     local::LocalMessengerFactory factory{messenger};
@@ -100,6 +105,19 @@ TEST_F(BuiltinMessengerWindowTest, ClosedByMistakeItGoesToTheTaskBarAndKeepsTheC
     QTest::keyClicks(control<QLineEdit>("ContactInput"), "hi");
     QTest::keyClick(control<QLineEdit>("ContactInput"), Qt::Key_Return);
     EXPECT_EQ(quib->core().List1().size(), 1u) << "Quib still answers through it";
+}
+
+TEST_F(BuiltinMessengerWindowTest, AMessageAndItsAnswerReachTheHistoryTogether) {
+    history();
+    int changes = 0;
+    QObject::connect(control<QPlainTextEdit>("History")->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int) { ++changes; });
+    QTest::keyClicks(control<QLineEdit>("ContactInput"), "hi");
+    QTest::keyClick(control<QLineEdit>("ContactInput"), Qt::Key_Return);
+    const QStringList lines = history();
+    EXPECT_EQ(lines[lines.size() - 2], "Ann: hi");
+    EXPECT_TRUE(lines.back().startsWith("Sam [Quib Loaded]: "));
+    EXPECT_EQ(changes, 1) << "laid out once for both lines";
 }
 
 TEST_F(BuiltinMessengerWindowTest, OptionMenusShowOneOptionALine) {

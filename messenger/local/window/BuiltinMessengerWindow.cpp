@@ -140,7 +140,17 @@ void BuiltinMessengerWindow::showLine(const QString& speaker, const std::u16stri
     // A form feed starts a new line, as in the option menus: one option a line.
     QString shown = fromCore(text);
     shown.replace(QLatin1Char('\f'), QLatin1Char('\n'));
-    history_->appendPlainText(speaker + QStringLiteral(": ") + shown);
+    // A message and Quib's answer to it come in one turn of the event loop:
+    // the history takes them together, laid out and scrolled once.
+    if (pendingLines_.isEmpty())
+        QMetaObject::invokeMethod(this, &BuiltinMessengerWindow::showPendingLines, Qt::QueuedConnection);
+    pendingLines_.append(speaker + QStringLiteral(": ") + shown);
+}
+
+void BuiltinMessengerWindow::showPendingLines() {
+    if (pendingLines_.isEmpty()) return;
+    history_->appendPlainText(pendingLines_.join(QLatin1Char('\n')));
+    pendingLines_.clear();
 }
 
 void BuiltinMessengerWindow::nicknameSet(const std::u16string&) { showSignedIn(); }

@@ -7,6 +7,7 @@
 // and hands the person's input to it.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -42,6 +43,7 @@ private:
 
     void showSignedIn();
     void showLine(const QString& speaker, const std::u16string& text);
+    void showPendingLines();
     void sendAsUser();
     void sendAsContact();
 
@@ -55,6 +57,8 @@ private:
     QLabel* contactLabel_ = nullptr;
     QLineEdit* contactInput_ = nullptr;
     QPushButton* contactSend_ = nullptr;
+    // Lines said since the history was last shown, shown at the next turn.
+    QStringList pendingLines_;
     // The last of the windows that keep the program running has closed.
     bool programEnding_ = false;
 };
