@@ -45,7 +45,7 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     history_->setAccessibleName(QStringLiteral("Conversation with ") + fromCore(contact_));
     // The window shows what the messenger remembers, and no more.
     history_->setMaximumBlockCount(static_cast<int>(LocalMessenger::kHistoryLines));
-    // The contact's box first: that is where a newcomer starts, by writing to Quib.
+    // The contact's box is first in the tab order: a newcomer starts there, writing to Quib.
     contactLabel_ = new QLabel(fromCore(contact_) + QStringLiteral(" types:"), this);
     contactLabel_->setObjectName(QStringLiteral("ContactLabel"));
     contactLabel_->setTextFormat(Qt::PlainText);
