@@ -85,7 +85,15 @@ void PlainEvents::sent(const std::u16string& to, const std::u16string&, const st
 }
 
 void PlainEvents::contactSaid(const std::u16string& from, const std::u16string& text) {
+    const bool typedAfterPrompt = prompted_ == from;
+    prompted_.reset();
+    if (typedAfterPrompt) return;
     line(toUtf8(from) + "> ", text);
+}
+
+void PlainEvents::prompt(const std::u16string& contact) {
+    prompted_ = contact;
+    out_ << toUtf8(contact) << "> " << std::flush;
 }
 
 void PlainEvents::logged(std::u16string_view text) { line("log: ", text); }

@@ -8,8 +8,11 @@
 //   log: Ann: Hello           a reply-log line
 //   mood: 5 Ok [=====.....]   the level, its word and the bar, bottom to fill top
 // Form feeds and line breaks in a text continue it on an indented next line.
+// On a terminal a prompt names the contact ("Ann> "): the line typed after it
+// already reads as the contact's text, so it is not shown a second time.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -38,9 +41,14 @@ public:
     void error(std::string_view message) override;
     void note(std::string_view text) override;
 
+    // Asks for the contact's next line; the contact's text that this line
+    // becomes is then left out, being on the screen already.
+    void prompt(const std::u16string& contact);
+
 private:
     void line(std::string_view lead, std::u16string_view text);
     std::ostream& out_;
+    std::optional<std::u16string> prompted_;
 };
 
 }  // namespace quib::console

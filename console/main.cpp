@@ -124,7 +124,11 @@ int main(int argc, char** argv) {
     std::cerr << "quib: attached to the built-in messenger\n";
     LineReader input;
     std::string_view line;
-    while (input.next(line)) {
+    // A person at a terminal is asked for each line, and sees it once.
+    const bool prompting = options.mode == InputMode::Plain && isatty(STDIN_FILENO) == 1;
+    for (;;) {
+        if (prompting) plain.prompt(session.currentContact());
+        if (!input.next(line)) break;
         const LineOutcome outcome = session.handleLine(line);
         if (outcome.next != LineOutcome::Next::Continue || !input.lineWaiting()) std::cout.flush();
         switch (outcome.next) {

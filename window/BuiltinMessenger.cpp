@@ -1,8 +1,15 @@
+#include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
+#include <QScreen>
+#include <QStyle>
 
+#include "messenger/local/LocalMessengerFactory.h"
 #include "messenger/local/window/BuiltinMessengerWindow.h"
+#include "window/Beside.h"
+#include "window/Controls.h"
 #include "window/Messenger.h"
 #include "window/QuibWindow.h"
-#include "messenger/local/LocalMessengerFactory.h"
 
 namespace quib::window {
 
@@ -14,9 +21,9 @@ public:
         : messenger_(std::make_shared<local::LocalMessenger>(u"Me")),
           factory_(messenger_),
           window_(*messenger_, u"Ann") {
-        // Beside Quib's window rather than over it.
-        const QRect quib = QuibWindow::clientGeometry();
-        window_.move(quib.right() + 40, quib.top());
+        // Quib's own face, whatever fonts the desktop happens to have.
+        window_.setFont(defaultFont());
+        placeBesideQuib();
         window_.show();
     }
 
@@ -24,6 +31,26 @@ public:
     WindowMessages& windows() override { return *messenger_; }
 
 private:
+    // Beside Quib's window rather than over it, and whole on the screen at any
+    // scale, so that both boxes and their buttons can be reached. A window
+    // manager's frame is known only once the window is shown: at least a title
+    // bar and thin borders are allowed for.
+    void placeBesideQuib() {
+        const QRect quib = QuibWindow::clientGeometry();
+        const QScreen* screen = QGuiApplication::screenAt(quib.center());
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) return;
+        window_.winId();
+        const QMargins known = window_.windowHandle()->frameMargins();
+        const int titleBar = window_.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window_);
+        const QSize frame(std::max(known.left() + known.right(), 8),
+                          std::max(known.top() + known.bottom(), titleBar + 4));
+        const QRect placed = besideRect(quib, window_.size() + frame, window_.minimumSizeHint() + frame,
+                                        screen->availableGeometry(), 40);
+        window_.resize(placed.size() - frame);
+        window_.move(placed.topLeft());
+    }
+
     std::shared_ptr<local::LocalMessenger> messenger_;
     local::LocalMessengerFactory factory_;
     local::BuiltinMessengerWindow window_;

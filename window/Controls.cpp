@@ -11,15 +11,27 @@ namespace {
 
 namespace quib::window {
 
+namespace {
+
+// Arial where it is installed, else the face of Arial's measures that Quib's
+// set-up installs, named too so as not to rest on the desktop's aliases.
+QFont arial() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    return font;
+}
+
+}  // namespace
+
 QFont arialBold(qreal pointSize) {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = arial();
     font.setPointSizeF(pointSize);
     font.setBold(true);
     return font;
 }
 
 QFont defaultFont() {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = arial();
     font.setPointSizeF(8);
     return font;
 }

@@ -1,5 +1,6 @@
 #include "window/LogView.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,13 +8,76 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <algorithm>
 #include <climits>
+#include <optional>
+
+#include "window/LogViewAccessible.h"
 
 namespace quib::window {
 
+namespace {
+
+// A scroll bar that is repainted only when what it shows changes: a line more
+// in a long log changes its range but seldom moves its slider by a pixel.
+// Whether it changed is looked at once the changes of one turn of the event
+// loop are made: following the log sets the range, then the value at its end.
+class LogScrollBar final : public QScrollBar {
+public:
+    LogScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change != SliderRangeChange && change != SliderValueChange) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        if (checkPending_) return;
+        checkPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checkPending_ = false;
+                if (!painted_ || *painted_ != looks()) update();
+            },
+            Qt::QueuedConnection);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        painted_ = looks();
+    }
+    void changeEvent(QEvent* event) override {
+        painted_.reset();
+        QScrollBar::changeEvent(event);
+    }
+
+private:
+    // What the style draws from: where the slider lies, and whether the bar
+    // can move at all or either way.
+    struct Looks {
+        QRect slider;
+        bool atTop = false;
+        bool atBottom = false;
+        friend bool operator==(const Looks&, const Looks&) = default;
+    };
+    Looks looks() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+
+    std::optional<Looks> painted_;
+    bool checkPending_ = false;
+};
+
+}  // namespace
+
 LogView::LogView(ReplyLog& log, QWidget* parent) : QAbstractScrollArea(parent), log_(log) {
+    LogViewAccessible::install();
+    setVerticalScrollBar(new LogScrollBar);
     // A list box: white, in a sunken frame, taking the focus by click and Tab.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -38,16 +102,26 @@ QString LogView::text(int row) const {
 
 int LogView::topRow() const { return verticalScrollBar()->value(); }
 
+bool LogView::showsLastRow() const { return rows_ == 0 || topRow() + wholeRowsInView() >= rows_; }
+
+LogViewAccessible* LogView::accessible() {
+    // Only a listening screen reader needs the lines as objects of their own.
+    if (!QAccessible::isActive()) return nullptr;
+    return dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
+}
+
 int LogView::wholeRowsInView() const { return std::max(1, viewport()->height() / lineHeight_); }
 
 QRect LogView::rowRect(int row) const {
     return {0, (row - topRow()) * lineHeight_, viewport()->width(), lineHeight_};
 }
 
+bool LogView::rowInView(int row) const {
+    return row >= 0 && row < rows_ && rowRect(row).intersects(viewport()->rect());
+}
+
 void LogView::updateRow(int row) {
-    if (row < 0 || row >= rows_) return;
-    const QRect rect = rowRect(row);
-    if (rect.intersects(viewport()->rect())) viewport()->update(rect);
+    if (rowInView(row)) viewport()->update(rowRect(row));
 }
 
 void LogView::scheduleScrollRange() {
@@ -64,6 +138,8 @@ void LogView::updateScrollRange() {
     bar->setSingleStep(1);
     bar->setPageStep(page);
     bar->setRange(0, std::max(0, rows_ - page));
+    if (following_) bar->setValue(bar->maximum());
+    following_ = false;
 }
 
 void LogView::scrollTo(int row) {
@@ -84,22 +160,30 @@ void LogView::selectRow(int row) {
     updateRow(before);
     scrollTo(row);
     updateRow(row);
+    if (hasFocus())
+        if (LogViewAccessible* a = accessible()) a->currentMoved(row);
 }
 
 void LogView::lineAppended(std::size_t index) {
     if (index >= static_cast<std::size_t>(INT_MAX)) return;
     const int row = static_cast<int>(index);
+    // A reader at the end keeps reading the newest line; one who scrolled back
+    // to read an older one is not moved away from it.
+    following_ = following_ || showsLastRow();
     rows_ = row + 1;
     scheduleScrollRange();
     updateRow(row);
+    if (LogViewAccessible* a = accessible()) a->lineAppended(row);
 }
 
 void LogView::cleared() {
     rows_ = 0;
     current_ = -1;
     currentSelected_ = false;
+    following_ = false;
     updateScrollRange();
     viewport()->update();
+    if (LogViewAccessible* a = accessible()) a->cleared();
 }
 
 void LogView::paintEvent(QPaintEvent* event) {
@@ -183,7 +267,6 @@ void LogView::mousePressEvent(QMouseEvent* event) {
 }
 
 void LogView::keyPressEvent(QKeyEvent* event) {
-    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     const int from = current_ < 0 ? topRow() : current_;
     int to = -1;
     switch (event->key()) {
@@ -200,10 +283,10 @@ void LogView::keyPressEvent(QKeyEvent* event) {
         to = from + wholeRowsInView();
         break;
     case Qt::Key_Home:
-        to = control ? 0 : from;
+        to = 0;
         break;
     case Qt::Key_End:
-        to = control ? rows_ - 1 : from;
+        to = rows_ - 1;
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);

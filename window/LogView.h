@@ -13,6 +13,10 @@
 
 namespace quib::window {
 
+class LogViewAccessible;
+
+// Home and End go to the first and the last line, as in any list box. While
+// the last line is in view, each new line scrolls into view.
 class LogView final : public QAbstractScrollArea, private ReplyLog::Observer {
     Q_OBJECT
 public:
@@ -27,6 +31,10 @@ public:
     int lineHeight() const { return lineHeight_; }
     // The first line in view.
     int topRow() const;
+    // Where a line lies in the viewport's coordinates.
+    QRect rowRect(int row) const;
+    // Whether the line lies wholly or partly in view.
+    bool rowInView(int row) const;
 
     // The line the keyboard is on, -1 for none; it is selected unless the
     // focus only put it there.
@@ -52,13 +60,15 @@ private:
 
     // Lines that fit wholly in the viewport; at least one.
     int wholeRowsInView() const;
+    bool showsLastRow() const;
+    // Null unless a screen reader listens.
+    LogViewAccessible* accessible();
     void updateScrollRange();
     // The range a burst of appended lines needs, set once after it: a range
     // set makes the scroll area queue a check of whether the bar shows, one
     // per line otherwise.
     void scheduleScrollRange();
     void scrollTo(int row);
-    QRect rowRect(int row) const;
     void updateRow(int row);
 
     ReplyLog& log_;
@@ -67,6 +77,8 @@ private:
     int current_ = -1;
     bool currentSelected_ = false;
     bool rangePending_ = false;
+    // The next range set scrolls to the end.
+    bool following_ = false;
 };
 
 }  // namespace quib::window

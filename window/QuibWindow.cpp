@@ -6,12 +6,13 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPaintEvent>
 #include <cmath>
 
-#include "window/LogView.h"
+#include "window/Colours.h"
+#include "window/EmotionBarShape.h"
 #include "window/FailureBox.h"
+#include "window/FormSurface.h"
+#include "window/LogView.h"
 #include "common/BuildSettings.h"
 #include "common/Utf.h"
 #include "window/About1.h"
@@ -45,42 +46,6 @@ void showSingle(QPointer<Window>& window) {
 
 }  // namespace
 
-FormSurface::FormSurface(QSize size, QColor background, QWidget* parent) : QWidget(parent) {
-    setFixedSize(size);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    // Sharp on a scaled desktop: one image pixel per device pixel.
-    const qreal ratio = devicePixelRatioF();
-    image_ = QImage(size * ratio, QImage::Format_RGB32);
-    image_.setDevicePixelRatio(ratio);
-    image_.fill(background);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, background);
-    setPalette(palette);
-}
-
-void FormSurface::beginDrawing() {
-    if (!painter_) painter_.emplace(&image_);
-}
-
-void FormSurface::fill(const QRect& pixels, QColor colour) {
-    if (!painter_) return;
-    painter_->fillRect(pixels, colour);
-    dirty_ |= pixels;
-}
-
-void FormSurface::endDrawing() {
-    if (!painter_) return;
-    painter_.reset();
-    if (!dirty_.isEmpty()) update(dirty_);
-    dirty_ = QRect();
-}
-
-void FormSurface::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.drawImage(event->rect(), image_, QRectF(QPointF(event->rect().topLeft()) * image_.devicePixelRatio(),
-                                                    QSizeF(event->rect().size()) * image_.devicePixelRatio()));
-}
-
 QRect QuibWindow::clientGeometry() { return twipRect(1950, 1950, 8595, 5985); }
 
 QuibWindow::QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWidget* parent)
@@ -113,15 +78,15 @@ QuibWindow::~QuibWindow() {
 }
 
 void QuibWindow::createControls() {
-    surface_ = new FormSurface(clientGeometry().size(), kFormBackground, this);
+    surface_ = new FormSurface(clientGeometry().size(), formBackground(palette()), this);
     setCentralWidget(surface_);
-    const auto formColour = LabelBackground{.colour = kFormBackground};
 
     check1_ = new QCheckBox(QStringLiteral("Clear"), surface_);
     check1_->setObjectName(QStringLiteral("Check1"));
     check1_->setGeometry(twipRect(0, 4920, 1095, 255));
     check1_->setFont(arialBold(9.75));
     check1_->setAutoFillBackground(true);
+    check1_->setBackgroundRole(QPalette::Window);
     // toggled, not clicked: unchecking it from here must raise Clear again, nested.
     connect(check1_, &QCheckBox::toggled, this, &QuibWindow::Check1_Click);
 
@@ -143,33 +108,24 @@ void QuibWindow::createControls() {
                             .rect = twipRect(0, -120, 8655, 855),
                             .text = QStringLiteral("Quib"),
                             .font = arialBold(27.75),
-                            .alignment = Qt::AlignHCenter,
-                            .background = formColour});
+                            .alignment = Qt::AlignHCenter});
     statLevel_ = addLabel(surface_, {.name = "StatLevel",
                                          .rect = twipRect(1440, 4920, 6975, 255),
                                          .text = QString(),
-                                         .alignment = Qt::AlignRight,
-                                         .background = formColour});
-    addLabel(surface_, {.name = "Names",
-                            .rect = twipRect(0, 5280, 8415, 615),
-                            .text = fromSetting(build::kMakersNames),
-                            .font = arialBold(18),
-                            .alignment = Qt::AlignHCenter,
-                            .background = formColour,
-                            .textColour = QColor(0, 0, 0)});
+                                         .alignment = Qt::AlignRight});
+    names_ = addLabel(surface_, {.name = "Names",
+                                     .rect = twipRect(0, 5280, 8415, 615),
+                                     .text = fromSetting(build::kMakersNames),
+                                     .font = arialBold(18),
+                                     .alignment = Qt::AlignHCenter});
 
     // A shape that draws nothing: it only lends its rectangle to the bar.
-    emotionBar_ = new QWidget(surface_);
-    emotionBar_->setObjectName(QStringLiteral("EmotionBar"));
+    emotionBar_ = new EmotionBarShape(surface_);
     emotionBar_->setGeometry(twipRect(static_cast<int>(kEmotionBarShape.left), static_cast<int>(kEmotionBarShape.top),
                                       static_cast<int>(kEmotionBarShape.width),
                                       static_cast<int>(kEmotionBarShape.height)));
-    emotionBar_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    QPalette formPalette = check1_->palette();
-    formPalette.setColor(QPalette::Window, kFormBackground);
-    check1_->setPalette(formPalette);
-    check1_->setBackgroundRole(QPalette::Window);
+    applyDesktopColours();
 
     // Controls with windows of their own lie above the labels, which are
     // painted on the form: the title's bottom row does not hide the list's frame.
@@ -178,6 +134,25 @@ void QuibWindow::createControls() {
 
     setTabOrder(list1_, check1_);
     list1_->setFocus();
+}
+
+void QuibWindow::applyDesktopColours() {
+    const QColor background = formBackground(palette());
+    surface_->setBackground(background, emotionBar_->geometry());
+    // The controls on the form inherit these; List1 keeps the desktop's list colours.
+    QPalette form = surface_->palette();
+    form.setColor(QPalette::Window, background);
+    form.setColor(QPalette::WindowText, formText(palette()));
+    surface_->setPalette(form);
+    // The credit line is black, unless black would not read on a dark desktop.
+    QPalette names = names_->palette();
+    names.setColor(QPalette::WindowText, readableOn(QColor(0, 0, 0), background));
+    names_->setPalette(names);
+}
+
+void QuibWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && surface_ != nullptr) applyDesktopColours();
 }
 
 void QuibWindow::createMenus() {
@@ -194,6 +169,8 @@ void QuibWindow::createMenus() {
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("File"));
     file->setAttribute(Qt::WA_WindowPropagation);
+    // Pop-ups are windows of their own: they take the window's face only when told.
+    file->setFont(font());
     addCommand(file, "Minimise", QStringLiteral("Minimise"), Qt::Key_F1, &QuibWindow::Minimise_Click);
     addCommand(file, "About", QStringLiteral("About"), Qt::Key_F2, &QuibWindow::About_Click);
     addCommand(file, "Help", QStringLiteral("Help"), Qt::Key_F3, &QuibWindow::Help_Click);
@@ -202,6 +179,7 @@ void QuibWindow::createMenus() {
     QMenu* options = bar->addMenu(QStringLiteral("Options"));
     options->setObjectName(QStringLiteral("Options"));
     options->setAttribute(Qt::WA_WindowPropagation);
+    options->setFont(font());
     addCommand(options, "RON", QStringLiteral("Restore Original Nickname"), Qt::Key_F5, &QuibWindow::RON_Click);
 
     // A top-level entry that is itself a command.
@@ -296,6 +274,7 @@ Outcome QuibWindow::fillRect(TwipPoint corner, TwipPoint opposite, Rgb colour) {
 
 Outcome QuibWindow::setStatLevelCaption(const std::u16string& caption) {
     statLevel_->setText(fromCore(caption));
+    emotionBar_->setMood(core_.emotionLevel(), statLevel_->text());
     return Outcome::success();
 }
 

@@ -5,11 +5,8 @@
 // so the bar survives being covered or minimised.
 #pragma once
 
-#include <QImage>
 #include <QMainWindow>
-#include <QPainter>
 #include <QPointer>
-#include <optional>
 
 #include "app/Quib.h"
 
@@ -24,33 +21,9 @@ class Help1;
 
 namespace quib::window {
 
+class EmotionBarShape;
+class FormSurface;
 class LogView;
-
-// The window's own surface: it shows its persistent background image and
-// nothing else; the controls lie on top of it. A redraw of the bar is several
-// fills between begin and end: one painter for them all, and one repaint of
-// what they covered.
-class FormSurface final : public QWidget {
-    Q_OBJECT
-public:
-    FormSurface(QSize size, QColor background, QWidget* parent);
-    void beginDrawing();
-    // Only between beginDrawing and endDrawing.
-    void fill(const QRect& pixels, QColor colour);
-    void endDrawing();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage image_;
-    std::optional<QPainter> painter_;
-    QRect dirty_;
-};
-
-// The background colour of the main window: the scroll-bar colour of the
-// classic desktop scheme the window was designed on.
-inline const QColor kFormBackground{212, 208, 200};
 
 class QuibWindow final : public QMainWindow, public BarCanvas, private ClearBox {
     Q_OBJECT
@@ -81,12 +54,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setUnchecked() override;
 
     void createControls();
     void createMenus();
+    // The form and the texts on it in the desktop's colours, now and whenever
+    // the desktop's palette changes.
+    void applyDesktopColours();
 
     void Form_Activate();
     void Check1_Click();
@@ -106,7 +83,8 @@ private:
     QLineEdit* text3_ = nullptr;
     LogView* list1_ = nullptr;
     QLabel* statLevel_ = nullptr;
-    QWidget* emotionBar_ = nullptr;
+    QLabel* names_ = nullptr;
+    EmotionBarShape* emotionBar_ = nullptr;
 
     bool persistentDrawing_ = false;
 

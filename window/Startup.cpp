@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "window/Controls.h"
 #include "window/FailureBox.h"
 #include "window/QuibWindow.h"
 
 namespace quib::window {
 
 int runQuib(MessengerFactory& messenger, WindowMessages& windows) {
+    // Menus, message boxes and anything else without a font of its own: Quib's
+    // face, installed with Quib, rather than whatever the desktop falls back to.
+    QApplication::setFont(defaultFont());
     QPointer<QuibWindow> main = new QuibWindow(messenger, windows);
     if (auto loaded = main->load(); !loaded) {
         reportFailure(nullptr, loaded);

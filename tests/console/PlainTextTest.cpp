@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "common/Utf.h"
@@ -65,6 +66,34 @@ TEST(PlainConsole, ShowsAConversationReadablyAndTakesSlashCommands) {
     session.handleLine("");
     EXPECT_TRUE(linesOf(out).empty());
     EXPECT_EQ(session.handleLine("/quit").next, LineOutcome::Next::Quit);
+}
+
+TEST(PlainConsole, APromptNamesTheContactAndTheLineTypedAfterItIsNotShownAgain) {
+    const ReplyRule* hi = replyTable().find(u"hi");
+    ASSERT_NE(hi, nullptr);
+    BuiltinBackend backend;
+    std::ostringstream out;
+    PlainEvents sink(out);
+    ConsoleSession session(backend, sink, InputMode::Plain, u"Ann");
+    ASSERT_TRUE(session.start().ok());
+    linesOf(out);
+
+    sink.prompt(session.currentContact());
+    session.handleLine("hi");
+    // The terminal shows "Ann> hi" from the prompt and the person's typing.
+    const auto lines = linesOf(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Ann> Quib -> Ann: " + toUtf8(hi->reply));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Ann> hi") != std::string::npos; }), 0);
+
+    // Only the line typed after the prompt is left out.
+    session.handleLine("hi");
+    EXPECT_EQ(linesOf(out).at(0), "Ann> hi");
+    sink.prompt(u"Ann");
+    session.handleLine("/from Bob");
+    sink.prompt(session.currentContact());
+    sink.contactSaid(u"Ann", u"hello");
+    EXPECT_EQ(linesOf(out).back(), "Bob> Ann> hello") << "another contact's text is shown";
 }
 
 TEST(PlainConsole, BreaksAndTheBarAreDrawnInText) {

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 #include "window/QuibWindow.h"
@@ -41,7 +42,11 @@ protected:
     Widget* control(const char* name) {
         return conversation.findChild<Widget*>(QString::fromLatin1(name));
     }
-    QStringList history() { return control<QPlainTextEdit>("History")->toPlainText().split('\n'); }
+    // What the history shows once the lines of this turn are in.
+    QStringList history() {
+        QCoreApplication::processEvents();
+        return control<QPlainTextEdit>("History")->toPlainText().split('\n');
+    }
 
     std::shared_ptr<local::LocalMessenger> messenger = std::make_shared<local::LocalMessenger>(u"Sam");
     local::LocalMessengerFactory factory{messenger};
@@ -75,7 +80,8 @@ TEST_F(BuiltinMessengerWindowTest, WhatThePersonTypesAsTheContactReachesQuib) {
     ASSERT_EQ(said.back().speaker, local::Speaker::Assistant) << "Quib answered";
     const QStringList lines = history();
     EXPECT_EQ(lines[lines.size() - 2], "Ann: hi");
-    EXPECT_EQ(lines.back(), "Quib: " + fromCore(said.back().text));
+    EXPECT_EQ(lines.back(), "Sam [Quib Loaded]: " + fromCore(said.back().text))
+        << "Quib's reply is sent as the user, and shown so";
     EXPECT_EQ(quib->core().List1().size(), 1u);
 }
 
@@ -98,9 +104,76 @@ TEST_F(BuiltinMessengerWindowTest, AfterQuibsWindowClosesNothingIsAnswered) {
     EXPECT_EQ(history().back(), "Ann: hi");
 }
 
-TEST_F(BuiltinMessengerWindowTest, ClosingItClosesTheConversation) {
-    conversation.close();
-    EXPECT_FALSE(messenger->conversationWindow(u"Ann"));
+TEST_F(BuiltinMessengerWindowTest, ClosedByMistakeItGoesToTheTaskBarAndKeepsTheConversation) {
+    EXPECT_FALSE(conversation.close());
+    EXPECT_TRUE(conversation.isVisible());
+    EXPECT_TRUE(conversation.isMinimized());
+    EXPECT_TRUE(messenger->conversationWindow(u"Ann"));
+    conversation.showNormal();
+    QTest::keyClicks(control<QLineEdit>("ContactInput"), "hi");
+    QTest::keyClick(control<QLineEdit>("ContactInput"), Qt::Key_Return);
+    EXPECT_EQ(quib->core().List1().size(), 1u) << "Quib still answers through it";
+}
+
+TEST_F(BuiltinMessengerWindowTest, AMessageAndItsAnswerReachTheHistoryTogether) {
+    history();
+    int changes = 0;
+    QObject::connect(control<QPlainTextEdit>("History")->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int) { ++changes; });
+    QTest::keyClicks(control<QLineEdit>("ContactInput"), "hi");
+    QTest::keyClick(control<QLineEdit>("ContactInput"), Qt::Key_Return);
+    const QStringList lines = history();
+    EXPECT_EQ(lines[lines.size() - 2], "Ann: hi");
+    EXPECT_TRUE(lines.back().startsWith("Sam [Quib Loaded]: "));
+    EXPECT_EQ(changes, 1) << "laid out once for both lines";
+}
+
+TEST_F(BuiltinMessengerWindowTest, OptionMenusShowOneOptionALine) {
+    QTest::keyClicks(control<QLineEdit>("ContactInput"), "options");
+    QTest::keyClick(control<QLineEdit>("ContactInput"), Qt::Key_Return);
+    const QStringList lines = history();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              QStringList({"Sam [Quib Loaded]: Please Select An Option", "", "!Food", "!Drink", "!Play"}));
+}
+
+TEST_F(BuiltinMessengerWindowTest, BothBoxesSayWhoTypesInThem) {
+    auto* mine = control<QLabel>("InputLabel");
+    auto* theirs = control<QLabel>("ContactLabel");
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(mine->text(), "You (Sam [Quib Loaded]) type:");
+    EXPECT_EQ(theirs->text(), "Ann types:");
+    EXPECT_EQ(mine->buddy(), control<QLineEdit>("Input"));
+    EXPECT_EQ(theirs->buddy(), control<QLineEdit>("ContactInput"));
+    EXPECT_EQ(control<QLineEdit>("Input")->accessibleName(), mine->text());
+    EXPECT_EQ(control<QLineEdit>("ContactInput")->accessibleName(), theirs->text());
+    EXPECT_EQ(control<QPlainTextEdit>("History")->accessibleName(), "Conversation with Ann");
+    // Restore Original Nickname: the label follows.
+    quib->findChild<QAction*>("RON")->trigger();
+    EXPECT_EQ(mine->text(), "You (Sam) type:");
+    EXPECT_EQ(control<QLineEdit>("Input")->accessibleName(), "You (Sam) type:");
+}
+
+TEST_F(BuiltinMessengerWindowTest, TheContactsBoxHasTheFocusAlsoAfterF1) {
+    const auto activate = [](QWidget* w) {
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    };
+    ASSERT_TRUE(activate(&conversation));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("ContactInput"));
+    ASSERT_TRUE(activate(quib));
+    QTest::keyClick(quib, Qt::Key_F1);
+    ASSERT_TRUE(quib->isMinimized());
+    ASSERT_TRUE(activate(&conversation));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("ContactInput"));
+
+    // One who was typing in their own box finds it as they left it.
+    control<QLineEdit>("Input")->setFocus();
+    quib->showNormal();
+    ASSERT_TRUE(activate(quib));
+    ASSERT_TRUE(activate(&conversation));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("Input"));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ using testing::FakeFactory;
 using testing::pixel;
 using testing::visibleWindows;
 
-const QColor kBackground(212, 208, 200);
+// The form is painted in the desktop's scroll-bar colour, which Qt keeps as the button colour.
+QColor formColour() { return QApplication::palette().color(QPalette::Button); }
 const QColor kWhite(255, 255, 255);
 
 class QuibWindowTest : public ::testing::Test {
@@ -108,8 +109,8 @@ TEST_F(QuibWindowTest, WindowHasAFixedClientAreaAtItsPlace) {
 
     // The form's own colour where no control lies: right of the bar, and the bottom strip.
     const QImage image = clientPixels();
-    EXPECT_EQ(pixel(image, 566, 200), kBackground);
-    EXPECT_EQ(pixel(image, 300, 396), kBackground);
+    EXPECT_EQ(pixel(image, 566, 200), formColour());
+    EXPECT_EQ(pixel(image, 300, 396), formColour());
 }
 
 struct ExpectedControl {
@@ -133,7 +134,7 @@ TEST_F(QuibWindowTest, ControlsLieWhereTheLayoutPutsThem) {
         {"QuibTitle", "QLabel", QRect(0, -8, 577, 57), "Quib", 37, true, true},
         {"StatLevel", "QLabel", QRect(96, 328, 465, 17), "Quib's is Normal", 11, false, true},
         {"Names", "QLabel", QRect(0, 352, 561, 41), makers, 24, true, true},
-        {"EmotionBar", "QWidget", QRect(520, 48, 41, 277), QString(), 0, false, true},
+        {"EmotionBar", "quib::window::EmotionBarShape", QRect(520, 48, 41, 277), QString(), 0, false, true},
     };
     for (const ExpectedControl& want : expected) {
         SCOPED_TRACE(want.name);
@@ -186,12 +187,13 @@ TEST_F(QuibWindowTest, ListLinesHaveOneHeightAndAreSelectedByClickAndArrows) {
     auto& log = window->core().List1();
     for (int i = 0; i < shown + 10; ++i) log.append(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
     ASSERT_EQ(list->rowCount(), shown + 10);
-    EXPECT_EQ(list->topRow(), 0) << "appending does not scroll";
     // The range follows once the window is idle again.
     QApplication::processEvents();
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
     EXPECT_EQ(list->selectedRow(), -1);
+    // Back to the top, where the clicks below are aimed.
+    list->verticalScrollBar()->setValue(0);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 2 * h + h / 2));
     EXPECT_EQ(list->selectedRow(), 2);
@@ -233,6 +235,96 @@ TEST_F(QuibWindowTest, ListLinesHaveOneHeightAndAreSelectedByClickAndArrows) {
     EXPECT_EQ(list->selectedRow(), -1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, h / 2));
     EXPECT_EQ(list->selectedRow(), 0);
+}
+
+TEST_F(QuibWindowTest, TheLogFollowsItsLastLineUnlessTheReaderScrolledBack) {
+    auto* list = control<LogView>("List1");
+    auto* bar = list->verticalScrollBar();
+    auto& log = window->core().List1();
+    const int shown = list->viewport()->height() / list->lineHeight();
+    const auto append = [&](int lines) {
+        for (int i = 0; i < lines; ++i) log.append(u"Ann: line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+        QApplication::processEvents();
+    };
+    const auto lastLineWhollyInView = [&] { return list->topRow() + shown == list->rowCount(); };
+
+    append(shown);
+    EXPECT_EQ(list->topRow(), 0) << "all lines fit";
+    append(1);
+    EXPECT_TRUE(lastLineWhollyInView()) << "the line after a full view scrolls in: top " << list->topRow();
+    append(40);
+    EXPECT_TRUE(lastLineWhollyInView()) << "a burst of lines ends with the newest in view";
+
+    // Scrolled back, by the bar or by a key, the reader stays where they are.
+    bar->setValue(5);
+    append(3);
+    EXPECT_EQ(list->topRow(), 5);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_EQ(list->topRow(), 0);
+    append(2);
+    EXPECT_EQ(list->topRow(), 0);
+    EXPECT_EQ(list->selectedRow(), 0);
+
+    // End goes to the last line, and from there the log follows again.
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->selectedRow(), list->rowCount() - 1);
+    EXPECT_TRUE(lastLineWhollyInView());
+    append(1);
+    EXPECT_TRUE(lastLineWhollyInView());
+    EXPECT_EQ(list->selectedRow(), list->rowCount() - 2) << "the selection stays on its line";
+
+    // Once cleared, the log starts at the top and follows from there.
+    log.clear();
+    append(shown + 2);
+    EXPECT_TRUE(lastLineWhollyInView());
+}
+
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(QuibWindowTest, TheScrollBarIsRepaintedOnlyWhenItsSliderMoves) {
+    auto* list = control<LogView>("List1");
+    QScrollBar* bar = list->verticalScrollBar();
+    auto& log = window->core().List1();
+    for (int i = 0; i < 5000; ++i) log.append(u"Ann: line");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* name;
+        bool atEnd;
+    };
+    for (const Case& c : {Case{"scrolled back to the top", false}, Case{"following at the end", true}}) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(c.atEnd ? bar->maximum() : 0);
+        QCoreApplication::processEvents();
+        const QImage before = bar->grab().toImage();
+        PaintCounter counter;
+        bar->installEventFilter(&counter);
+        // A line more in five thousand moves the slider by less than a pixel.
+        for (int i = 0; i < 20; ++i) {
+            log.append(u"Ann: one more");
+            QCoreApplication::processEvents();
+        }
+        bar->removeEventFilter(&counter);
+        EXPECT_EQ(counter.paints, 0);
+        EXPECT_EQ(bar->grab().toImage(), before) << "and it looks as it did";
+        EXPECT_EQ(bar->value(), c.atEnd ? bar->maximum() : 0);
+    }
+    // A slider that does move is repainted: back at the top after Home.
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    bar->removeEventFilter(&counter);
 }
 
 TEST_F(QuibWindowTest, WindowedControlsLieAboveTheTitle) {
@@ -389,7 +481,7 @@ TEST_F(QuibWindowTest, BarShowsTheLevelInItsRectangle) {
         SCOPED_TRACE(c.level);
         ASSERT_TRUE(showemotion(c.level, *window).ok());
         const QImage image = clientPixels();
-        EXPECT_EQ(pixel(image, 540, 48), kBackground) << "the title covers the bar's top row";
+        EXPECT_EQ(pixel(image, 540, 48), formColour()) << "the title covers the bar's top row";
         for (int y = 49; y <= 324; ++y) {
             const QColor want = y >= c.fillTopRow ? c.fill : kWhite;
             for (int x : {520, 540, 560}) {
@@ -399,10 +491,10 @@ TEST_F(QuibWindowTest, BarShowsTheLevelInItsRectangle) {
                     return;
                 }
             }
-            EXPECT_EQ(pixel(image, 519, y), kBackground);
-            EXPECT_EQ(pixel(image, 561, y), kBackground);
+            EXPECT_EQ(pixel(image, 519, y), formColour());
+            EXPECT_EQ(pixel(image, 561, y), formColour());
         }
-        for (int y = 325; y <= 327; ++y) EXPECT_EQ(pixel(image, 540, y), kBackground) << y;
+        for (int y = 325; y <= 327; ++y) EXPECT_EQ(pixel(image, 540, y), formColour()) << y;
         EXPECT_EQ(control<QLabel>("StatLevel")->text(), c.caption);
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "window/Controls.h"
 #include "window/Messenger.h"
 #include "window/Startup.h"
 #include "tests/window/WindowTestSupport.h"
@@ -59,11 +61,22 @@ QWidget* shownWindow(const char* name) {
 
 QMessageBox* messageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
-// Reads the message box's text and closes it.
+bool isQuibsIcon(const QIcon& icon) {
+    return !icon.isNull() && icon.pixmap(32, 32).toImage() == quibIcon().pixmap(32, 32).toImage();
+}
+
+bool isQuibsFace(const QFont& font) {
+    const QString family = QFontInfo(font).family();
+    return family == QLatin1String("Arial") || family == QLatin1String("Liberation Sans");
+}
+
+// Reads the message box's text, checks that it is Quib's own box, and closes it.
 Script::Step closeMessageBox(QString& text) {
     return {[] { return messageBox() != nullptr; },
             [&text] {
                 text = messageBox()->text();
+                EXPECT_TRUE(isQuibsIcon(messageBox()->windowIcon())) << "the box carries Quib's icon";
+                EXPECT_TRUE(isQuibsFace(messageBox()->font())) << QFontInfo(messageBox()->font()).family().toStdString();
                 messageBox()->accept();
             }};
 }

@@ -21,59 +21,9 @@ while (($#)); do
   esac
 done
 
-for tool in Xvfb xwininfo import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -s $work/quib.log ]] && sed 's/^/quib: /' "$work/quib.log" >&2
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# A display of its own, away from the low numbers that desktops and other
-# runs take: a number already in use makes Xvfb give up, and another is tried.
-# The screen's width is picked too, so that answering on the display is
-# known to be this server and not one that already had the number.
-ours() { xwininfo -display "$display" -root 2>/dev/null | grep -qx "  Width: $screen_width"; }
-xvfb=
-for attempt in {1..20}; do
-  display=:$((RANDOM % 900 + 100))
-  screen_width=$((1280 + RANDOM % 200))
-  Xvfb "$display" -screen 0 "${screen_width}x800x24" -nolisten tcp 2>"$work/xvfb.log" &
-  xvfb=$!
-  pids+=("$xvfb")
-  if wait_for 50 ours && kill -0 "$xvfb" 2>/dev/null; then
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-  xvfb=
-done
-[[ -n $xvfb ]] || fail "no Xvfb display could be started"
-export DISPLAY=$display
+source "$(dirname "$0")/xvfb-display.sh"
+need Xvfb xwininfo import convert
+start_display 1280 800
 
 if [[ -n $wm ]]; then
   $wm >"$work/wm.log" 2>&1 &
@@ -121,8 +71,12 @@ check 670 230 "255,255,255" "the bar above the fill"
 check 670 454 "0,0,128" "the fill's bottom row"
 check 650 316 "0,0,128" "the fill's top row at the bar's left edge"
 check 690 315 "255,255,255" "the row above the fill at the bar's right edge"
-check 696 330 "212,208,200" "the form right of the bar"
-check 649 330 "212,208,200" "the form between the log and the bar"
+# The form is in the desktop's colour, whatever it is here: the same all over.
+form=$(colour_at 430 526)
+[[ $form != "255,255,255" && $form != "0,0,128" ]] || fail "the form's bottom strip is $form, a colour of the bar"
+check 696 330 "$form" "the form right of the bar"
+check 649 330 "$form" "the form between the log and the bar"
+echo "form colour: $form"
 
 if [[ -n $save ]]; then
   frame_top=$y

@@ -1,5 +1,6 @@
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     // It stands in for a client that runs beside Quib: it does not keep the
     // program running once Quib's own windows are closed.
     setAttribute(Qt::WA_QuitOnClose, false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, [this] { programEnding_ = true; });
 
     signedIn_ = new QLabel(this);
     signedIn_->setObjectName(QStringLiteral("SignedIn"));
@@ -40,27 +42,41 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     history_ = new QPlainTextEdit(this);
     history_->setObjectName(QStringLiteral("History"));
     history_->setReadOnly(true);
+    history_->setAccessibleName(QStringLiteral("Conversation with ") + fromCore(contact_));
     // The window shows what the messenger remembers, and no more.
     history_->setMaximumBlockCount(static_cast<int>(LocalMessenger::kHistoryLines));
-    input_ = new QLineEdit(this);
-    input_->setObjectName(QStringLiteral("Input"));
-    send_ = new QPushButton(QStringLiteral("Send"), this);
-    send_->setObjectName(QStringLiteral("Send"));
-    auto* contactLabel = new QLabel(fromCore(contact_) + QStringLiteral(" types:"), this);
-    contactLabel->setTextFormat(Qt::PlainText);
+    // The contact's box is first in the tab order: a newcomer starts there, writing to Quib.
+    contactLabel_ = new QLabel(fromCore(contact_) + QStringLiteral(" types:"), this);
+    contactLabel_->setObjectName(QStringLiteral("ContactLabel"));
+    contactLabel_->setTextFormat(Qt::PlainText);
     contactInput_ = new QLineEdit(this);
     contactInput_->setObjectName(QStringLiteral("ContactInput"));
+    contactInput_->setAccessibleName(contactLabel_->text());
+    contactLabel_->setBuddy(contactInput_);
     contactSend_ = new QPushButton(QStringLiteral("Send as ") + fromCore(contact_), this);
     contactSend_->setObjectName(QStringLiteral("ContactSend"));
+    inputLabel_ = new QLabel(this);
+    inputLabel_->setObjectName(QStringLiteral("InputLabel"));
+    inputLabel_->setTextFormat(Qt::PlainText);
+    input_ = new QLineEdit(this);
+    input_->setObjectName(QStringLiteral("Input"));
+    inputLabel_->setBuddy(input_);
+    send_ = new QPushButton(QStringLiteral("Send"), this);
+    send_->setObjectName(QStringLiteral("Send"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(signedIn_, 0, 0, 1, 2);
     grid->addWidget(history_, 1, 0, 1, 2);
-    grid->addWidget(input_, 2, 0);
-    grid->addWidget(send_, 2, 1);
-    grid->addWidget(contactLabel, 3, 0, 1, 2);
-    grid->addWidget(contactInput_, 4, 0);
-    grid->addWidget(contactSend_, 4, 1);
+    grid->addWidget(inputLabel_, 2, 0, 1, 2);
+    grid->addWidget(input_, 3, 0);
+    grid->addWidget(send_, 3, 1);
+    grid->addWidget(contactLabel_, 4, 0, 1, 2);
+    grid->addWidget(contactInput_, 5, 0);
+    grid->addWidget(contactSend_, 5, 1);
+    setTabOrder(contactInput_, contactSend_);
+    setTabOrder(contactSend_, input_);
+    setTabOrder(input_, send_);
+    setTabOrder(send_, history_);
 
     // What the user types is the input box's text in the messenger, as in the client.
     connect(input_, &QLineEdit::textEdited, this,
@@ -74,8 +90,9 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     for (const ChatLine& line : messenger_.conversation(contact_)) {
         switch (line.speaker) {
             case Speaker::Contact: showLine(fromCore(contact_), line.text); break;
-            case Speaker::User: showLine(fromCore(messenger_.nickname()), line.text); break;
-            case Speaker::Assistant: showLine(QStringLiteral("Quib"), line.text); break;
+            // Quib answers in the user's name: the contact sees the user say it.
+            case Speaker::User:
+            case Speaker::Assistant: showLine(fromCore(messenger_.nickname()), line.text); break;
         }
     }
     messenger_.addObserver(this);
@@ -86,21 +103,54 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     resize(420, 440);
 }
 
+void BuiltinMessengerWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Coming back to the window (after Quib's window was minimised, say) finds
+    // the contact's box ready, unless the person was typing in the other one.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && focusWidget() != input_ &&
+        focusWidget() != send_ && contactInput_->isEnabled())
+        contactInput_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 BuiltinMessengerWindow::~BuiltinMessengerWindow() { messenger_.removeObserver(this); }
 
 void BuiltinMessengerWindow::closeEvent(QCloseEvent* event) {
-    // Closing it closes the conversation: nothing can be typed into it any more.
+    // The window is the only way to the conversation and to writing as the
+    // contact: closed by mistake it could not be had back. While the program
+    // runs it goes to the task bar instead, as a chat kept running in the
+    // background does; it closes, with the conversation, when the program ends.
+    if (!programEnding_) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
     messenger_.closeConversation(contact_);
     event->accept();
 }
 
 void BuiltinMessengerWindow::showSignedIn() {
-    signedIn_->setText(QStringLiteral("Signed in as ") + fromCore(messenger_.nickname()) + QStringLiteral(" (") +
+    const QString nickname = fromCore(messenger_.nickname());
+    signedIn_->setText(QStringLiteral("Signed in as ") + nickname + QStringLiteral(" (") +
                        statusName(messenger_.status()) + QStringLiteral(")"));
+    inputLabel_->setText(QStringLiteral("You (") + nickname + QStringLiteral(") type:"));
+    input_->setAccessibleName(inputLabel_->text());
 }
 
 void BuiltinMessengerWindow::showLine(const QString& speaker, const std::u16string& text) {
-    history_->appendPlainText(speaker + QStringLiteral(": ") + fromCore(text));
+    // A form feed starts a new line, as in the option menus: one option a line.
+    QString shown = fromCore(text);
+    shown.replace(QLatin1Char('\f'), QLatin1Char('\n'));
+    // A message and Quib's answer to it come in one turn of the event loop:
+    // the history takes them together, laid out and scrolled once.
+    if (pendingLines_.isEmpty())
+        QMetaObject::invokeMethod(this, &BuiltinMessengerWindow::showPendingLines, Qt::QueuedConnection);
+    pendingLines_.append(speaker + QStringLiteral(": ") + shown);
+}
+
+void BuiltinMessengerWindow::showPendingLines() {
+    if (pendingLines_.isEmpty()) return;
+    history_->appendPlainText(pendingLines_.join(QLatin1Char('\n')));
+    pendingLines_.clear();
 }
 
 void BuiltinMessengerWindow::nicknameSet(const std::u16string&) { showSignedIn(); }
@@ -129,7 +179,7 @@ void BuiltinMessengerWindow::said(const std::u16string& contact, const std::u16s
 void BuiltinMessengerWindow::replySent(const std::u16string& contact, const std::u16string&,
                                        const std::u16string& text) {
     if (contact != contact_) return;
-    showLine(QStringLiteral("Quib"), text);
+    showLine(fromCore(messenger_.nickname()), text);
 }
 
 void BuiltinMessengerWindow::contactSaid(const std::u16string& contact, const std::u16string& text) {

@@ -1,11 +1,13 @@
 // The built-in messenger's conversation window, so that a person can try Quib
 // without a real client: it shows the conversation with one contact, the
 // user's input box and Send button (which Quib's greeting is typed into and
-// sent with), and a second box in which the person types as the contact. It
+// sent with), and a second box in which the person types as the contact. The
+// user's lines, Quib's replies among them, stand under the user's nickname. It
 // belongs to the messenger, not to Quib: it only shows the messenger's state
 // and hands the person's input to it.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -26,7 +28,9 @@ public:
     ~BuiltinMessengerWindow() override;
 
 protected:
+    // Closing only minimises the window: see the definition.
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void nicknameSet(const std::u16string& nickname) override;
@@ -39,6 +43,7 @@ private:
 
     void showSignedIn();
     void showLine(const QString& speaker, const std::u16string& text);
+    void showPendingLines();
     void sendAsUser();
     void sendAsContact();
 
@@ -46,10 +51,16 @@ private:
     std::u16string contact_;
     QLabel* signedIn_ = nullptr;
     QPlainTextEdit* history_ = nullptr;
+    QLabel* inputLabel_ = nullptr;
     QLineEdit* input_ = nullptr;
     QPushButton* send_ = nullptr;
+    QLabel* contactLabel_ = nullptr;
     QLineEdit* contactInput_ = nullptr;
     QPushButton* contactSend_ = nullptr;
+    // Lines said since the history was last shown, shown at the next turn.
+    QStringList pendingLines_;
+    // The last of the windows that keep the program running has closed.
+    bool programEnding_ = false;
 };
 
 }  // namespace quib::local

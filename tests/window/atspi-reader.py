@@ -1,0 +1,154 @@
+"""Reads Quib as a screen reader does, over the desktop's accessibility bus:
+the main window's log, its mood and its menus, and the built-in messenger's
+window, whose contact box and button it uses to write to Quib. Every wait is
+bounded; a failed check ends it with a message and exit code 1."""
+
+import sys
+import time
+
+import pyatspi
+
+QUIB = "Quib - MSN Messenger Assistant"
+MESSENGER = "Built-in messenger - Ann"
+
+
+def fail(message):
+    print(f"FAIL: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=15):
+    """The first true answer of probe, tried every tenth of a second."""
+    end = time.monotonic() + seconds
+    while True:
+        try:
+            answer = probe()
+        except Exception:  # an object that went away while it was read
+            answer = None
+        if answer:
+            return answer
+        if time.monotonic() > end:
+            fail(f"no {what} in {seconds} s")
+        time.sleep(0.1)
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find(node, role, name=None):
+    for found in descendants(node):
+        if found.getRoleName() == role and (name is None or found.name == name):
+            return found
+    return None
+
+
+def frame(title):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None:
+            continue
+        for window in app:
+            if window is not None and window.name == title:
+                return window
+    return None
+
+
+def expect(what, got, wanted):
+    if got != wanted:
+        fail(f"{what}: {got!r}, not {wanted!r}")
+    print(f"ok: {what}: {got!r}")
+
+
+def read_menus(quib):
+    bar = wait_for("menu bar", lambda: find(quib, "menu bar"))
+    entries = [(entry.name, entry.getRoleName()) for entry in bar]
+    expect("menu bar", [name for name, _ in entries], ["File", "Options", "Help"])
+    shown = {}
+    for entry in bar:
+        # An entry that opens a menu holds it; the top-level Help holds nothing.
+        menu = entry if entry.getRoleName() == "menu" else (entry[0] if entry.childCount else None)
+        if menu is None:
+            continue
+        items = []
+        for item in menu:
+            action = item.queryAction()
+            key = action.getKeyBinding(0) if action.nActions else ""
+            items.append(f"{item.name} [{key}]")
+        shown[entry.name] = items
+    return shown
+
+
+def main():
+    quib = wait_for("main window", lambda: frame(QUIB))
+    messenger = wait_for("messenger window", lambda: frame(MESSENGER))
+
+    log = wait_for("reply log", lambda: find(quib, "list", "Reply log"))
+    expect("lines in the log at start", log.childCount, 0)
+
+    mood = wait_for("mood bar", lambda: find(quib, "progress bar", "Quib's mood"))
+    value = mood.queryValue()
+    expect("mood range", (value.minimumValue, value.maximumValue), (-200.0, 200.0))
+    expect("mood at start", value.currentValue, 0.0)
+    expect("mood's word", wait_for("mood's word", lambda: mood.description), "Quib's is Normal")
+
+    # The hidden string fields are no text boxes for the reader: the main
+    # window has none.
+    fields = [node for node in descendants(quib) if node.getRoleName() in ("text", "entry", "password text")]
+    expect("text boxes in the main window", [(f.name, f.getRoleName()) for f in fields], [])
+
+    for name in ("Clear", "Quib"):
+        if find(quib, "check box" if name == "Clear" else "label", name) is None:
+            fail(f"no control named {name!r}")
+    print("ok: Clear and the title are named")
+
+    menus = read_menus(quib)
+    expect("File menu", menus.get("File"), ["Minimise [F1]", "About [F2]", "Help [F3]", "Exit [F4]"])
+    expect("Options menu", menus.get("Options"), ["Restore Original Nickname [F5]"])
+
+    history = find(messenger, "text", "Conversation with Ann")
+    mine = find(messenger, "text", "You (Me [Quib Loaded]) type:")
+    theirs = find(messenger, "text", "Ann types:")
+    send = find(messenger, "push button", "Send as Ann")
+    for what, node in (("history", history), ("user's box", mine), ("contact's box", theirs), ("Send as Ann", send)):
+        if node is None:
+            fail(f"the messenger window has no named {what}")
+    print("ok: the messenger's history and both boxes are named")
+
+    # New lines are announced as they come.
+    announced = []
+    def heard(event):
+        if event.source == log and event.type.startswith("object:children-changed:add"):
+            announced.append(event.any_data.name if event.any_data else "")
+    pyatspi.Registry.registerEventListener(heard, "object:children-changed")
+
+    theirs.queryEditableText().setTextContents("options")
+    send.queryAction().doAction(0)
+
+    def pump():
+        # Events reach the listener from the main loop only.
+        pyatspi.Registry.pumpQueuedEvents()
+        return log.childCount == 1
+
+    wait_for("line in the log", pump)
+    expect("the new line", log.getChildAtIndex(0).name, "Ann: Option Menu Activated")
+    expect("its role", log.getChildAtIndex(0).getRoleName(), "list item")
+    wait_for("announcement of the new line", lambda: (pyatspi.Registry.pumpQueuedEvents(), announced)[1])
+    print(f"ok: announced: {announced}")
+    expect("mood after the menu", wait_for("mood change", lambda: mood.queryValue().currentValue or None), 2.0)
+
+    text = history.queryText()
+    conversation = text.getText(0, text.characterCount)
+    menu = "Me [Quib Loaded]: Please Select An Option\n\n!Food\n!Drink\n!Play"
+    if menu not in conversation:
+        fail(f"the menu is not shown one option a line under the user's name:\n{conversation}")
+    print("ok: the option menu reads one option a line, under the user's name")
+    print("PASS: a screen reader reads the log, the mood, the menus and the messenger's window")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,92 @@
+#include "window/FormSurface.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPaintEvent>
+
+namespace quib::window {
+
+namespace {
+
+// The controls a reader can reach: the hidden ones are the window's string
+// fields, not something the user sees.
+class FormAccessible final : public QAccessibleWidget {
+public:
+    explicit FormAccessible(QWidget* surface) : QAccessibleWidget(surface, QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = shown();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
+                                                     : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child || !child->object()) return -1;
+        return static_cast<int>(shown().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+private:
+    QList<QWidget*> shown() const {
+        QList<QWidget*> children;
+        for (QObject* o : widget()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !w->isHidden()) children.append(w);
+        return children;
+    }
+};
+
+QAccessibleInterface* formFactory(const QString& key, QObject* object) {
+    if (key == QLatin1String("quib::window::FormSurface"))
+        if (auto* surface = qobject_cast<FormSurface*>(object)) return new FormAccessible(surface);
+    return nullptr;
+}
+
+}  // namespace
+
+FormSurface::FormSurface(QSize size, QColor background, QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(formFactory);
+        return true;
+    }();
+    (void)installed;
+    setFixedSize(size);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Sharp on a scaled desktop: one image pixel per device pixel.
+    const qreal ratio = devicePixelRatioF();
+    image_ = QImage(size * ratio, QImage::Format_RGB32);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(background);
+}
+
+void FormSurface::setBackground(QColor background, const QRect& kept) {
+    {
+        QPainter painter(&image_);
+        painter.setClipRegion(QRegion(rect()).subtracted(kept));
+        painter.fillRect(rect(), background);
+    }
+    update();
+}
+
+void FormSurface::beginDrawing() {
+    if (!painter_) painter_.emplace(&image_);
+}
+
+void FormSurface::fill(const QRect& pixels, QColor colour) {
+    if (!painter_) return;
+    painter_->fillRect(pixels, colour);
+    dirty_ |= pixels;
+}
+
+void FormSurface::endDrawing() {
+    if (!painter_) return;
+    painter_.reset();
+    if (!dirty_.isEmpty()) update(dirty_);
+    dirty_ = QRect();
+}
+
+void FormSurface::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.drawImage(event->rect(), image_, QRectF(QPointF(event->rect().topLeft()) * image_.devicePixelRatio(),
+                                                    QSizeF(event->rect().size()) * image_.devicePixelRatio()));
+}
+
+}  // namespace quib::window
