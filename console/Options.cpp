@@ -1,5 +1,6 @@
 #include "console/Options.h"
 
+#include "app/CommandLine.h"
 #include "common/Utf.h"
 #include "console/Joined.h"
 
@@ -19,45 +20,45 @@ std::string operationList() {
 }  // namespace
 
 Result<ConsoleOptions> parseArguments(std::span<const std::string_view> arguments) {
-    using Parsed = Result<ConsoleOptions>;
     ConsoleOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        const auto value = [&]() -> const std::string_view* {
-            return i + 1 < arguments.size() ? &arguments[++i] : nullptr;
+    const std::string operations = joined({"an operation (", operationList(), ")"});
+    const auto flag = [](bool& set, bool to) {
+        return [&set, to](std::string_view) {
+            set = to;
+            return Outcome::success();
         };
-        if (argument == "--json") {
-            options.mode = InputMode::Json;
-        } else if (argument == "--messenger") {
-            const std::string_view* name = value();
-            if (name != nullptr && *name == "builtin") options.messenger = MessengerChoice::Builtin;
-            else if (name != nullptr && *name == "purple") options.messenger = MessengerChoice::Purple;
-            else if (name != nullptr && *name == "auto") options.messenger = MessengerChoice::Auto;
-            else return Parsed::failure("--messenger needs builtin, purple or auto");
-        } else if (argument == "--no-conversation") {
-            options.builtin.conversationOpen = false;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--nickname") {
-            const std::string_view* text = value();
-            if (text == nullptr) return Parsed::failure("--nickname needs a text");
-            options.builtin.nickname = fromUtf8(*text);
-        } else if (argument == "--contact") {
-            const std::string_view* name = value();
-            if (name == nullptr || name->empty()) return Parsed::failure("--contact needs a name");
-            options.builtin.contact = fromUtf8(*name);
-        } else if (argument == "--fail") {
-            const std::string_view* name = value();
-            if (name == nullptr) return Parsed::failure(joined({"--fail needs an operation (", operationList(), ")"}));
-            const auto operation = local::operationNamed(*name);
-            if (!operation)
-                return Parsed::failure(joined({"--fail: unknown operation \"", *name, "\" (", operationList(), ")"}));
-            options.builtin.failing.push_back(*operation);
-        } else {
-            return Parsed::failure(joined({"unknown option \"", argument, "\""}));
-        }
-    }
-    return Parsed::of(std::move(options));
+    };
+    bool json = false;
+    bool noConversation = false;
+    const CommandOption known[] = {
+        {"--json", {}, {}, flag(json, true)},
+        messengerOption(options.messenger),
+        {"--no-conversation", {}, {}, flag(noConversation, true)},
+        {"--help", "-h", {}, flag(options.help, true)},
+        {"--nickname", {}, "a text",
+         [&](std::string_view text) {
+             options.builtin.nickname = fromUtf8(text);
+             return Outcome::success();
+         }},
+        {"--contact", {}, "a name",
+         [&](std::string_view name) {
+             if (name.empty()) return Outcome::failure("--contact needs a name");
+             options.builtin.contact = fromUtf8(name);
+             return Outcome::success();
+         }},
+        {"--fail", {}, operations,
+         [&](std::string_view name) {
+             const auto operation = local::operationNamed(name);
+             if (!operation)
+                 return Outcome::failure(joined({"--fail: unknown operation \"", name, "\" (", operationList(), ")"}));
+             options.builtin.failing.push_back(*operation);
+             return Outcome::success();
+         }},
+    };
+    if (Outcome parsed = parseCommandLine(arguments, known); !parsed) return Result<ConsoleOptions>::failure(parsed);
+    if (json) options.mode = InputMode::Json;
+    if (noConversation) options.builtin.conversationOpen = false;
+    return Result<ConsoleOptions>::of(std::move(options));
 }
 
 std::string usage() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/MessengerChoice.h"
 #include "common/Outcome.h"
 #include "console/BuiltinBackend.h"
 
@@ -14,13 +15,6 @@ namespace quib::console {
 enum class InputMode : std::uint8_t {
     Plain,  // people: type as the contact, read what Quib does
     Json,   // scripts: one JSON object a line each way
-};
-
-// Which messenger Quib attaches to.
-enum class MessengerChoice : std::uint8_t {
-    Auto,     // Pidgin or Finch when its service is on the session bus, else the built-in one
-    Builtin,
-    Purple,   // Pidgin or Finch over D-Bus
 };
 
 struct ConsoleOptions {

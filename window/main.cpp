@@ -2,15 +2,21 @@
 #include <QApplication>
 #include <QStringList>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/MessengerChoice.h"
+#include "app/ProgramExit.h"
+#include "messenger/purple/PurpleMessenger.h"
 #include "window/Messenger.h"
 #include "window/Startup.h"
-#include "messenger/purple/PurpleMessenger.h"
 
 namespace {
 
 // Pidgin or Finch over D-Bus; the greeting goes into the client's open IM conversation.
-class PurpleMessenger final : public quib::window::Messenger {
+class PurpleMessenger final : public quib::MessengerBackend {
 public:
     quib::MessengerFactory& factory() override { return factory_; }
     quib::WindowMessages& windows() override { return factory_.windows(); }
@@ -22,7 +28,7 @@ private:
 // Says on standard error which messenger Quib attached to, once it has.
 class Announced final : public quib::MessengerFactory {
 public:
-    Announced(quib::MessengerFactory& inner, const char* notice) : inner_(inner), notice_(notice) {}
+    Announced(quib::MessengerFactory& inner, std::string notice) : inner_(inner), notice_(std::move(notice)) {}
     quib::Result<std::shared_ptr<quib::MessengerClient>> create() override {
         auto client = inner_.create();
         if (client) std::cerr << notice_ << '\n';
@@ -31,41 +37,29 @@ public:
 
 private:
     quib::MessengerFactory& inner_;
-    const char* notice_;
+    std::string notice_;
 };
-
-// --messenger builtin|purple|auto; auto, the default, takes Pidgin or Finch when
-// its service is on the session bus. Null for a command line not understood.
-std::unique_ptr<quib::window::Messenger> chooseMessenger(const QStringList& arguments, const char*& notice) {
-    QString choice = QStringLiteral("auto");
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--messenger") && i + 1 < arguments.size()) choice = arguments[++i];
-        else if (arguments[i].startsWith(QLatin1String("--messenger="))) choice = arguments[i].mid(12);
-        else return nullptr;
-    }
-    const bool purple = choice == QLatin1String("purple") ||
-                        (choice == QLatin1String("auto") && quib::purpleServiceOnBus());
-    if (purple) {
-        notice = "quib: attached to Pidgin/Finch over D-Bus";
-        return std::make_unique<PurpleMessenger>();
-    }
-    if (choice != QLatin1String("builtin") && choice != QLatin1String("auto")) return nullptr;
-    notice = "quib: attached to the built-in messenger";
-    return quib::window::builtinMessenger();
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace quib;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quib"));
-    const char* notice = "";
-    const auto messenger = chooseMessenger(QApplication::arguments(), notice);
-    if (!messenger) {
+    // The arguments Qt has not taken for itself.
+    std::vector<std::string> texts;
+    for (const QString& argument : QApplication::arguments().mid(1)) texts.push_back(argument.toStdString());
+    const std::vector<std::string_view> arguments(texts.begin(), texts.end());
+    MessengerChoice choice = MessengerChoice::Auto;
+    const CommandOption known[] = {messengerOption(choice)};
+    if (!parseCommandLine(arguments, known)) {
         std::cerr << "usage: quib [--messenger builtin|purple|auto]\n";
-        return 2;
+        return kExitUsage;
     }
-    Announced announced(messenger->factory(), notice);
-    return quib::window::runQuib(announced, messenger->windows());
+    const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); });
+    const std::unique_ptr<MessengerBackend> messenger =
+        kind == MessengerKind::Purple ? std::make_unique<PurpleMessenger>() : window::builtinMessenger();
+    Announced announced(messenger->factory(), attachedNotice(kind));
+    return window::runQuib(announced, messenger->windows());
 }

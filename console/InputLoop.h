@@ -1,0 +1,35 @@
+// The one input loop of quib-console, whichever messenger it runs on: the
+// lines the reader has are handed to the session one by one, output is
+// flushed whenever no further whole line is waiting, and the loop says when
+// the program ends and with which exit code. A plain loop reads and handles
+// in turn; an event loop calls handleWaiting() whenever it has read.
+#pragma once
+
+#include <optional>
+#include <ostream>
+
+#include "console/ConsoleSession.h"
+#include "console/LineReader.h"
+
+namespace quib::console {
+
+class InputLoop {
+public:
+    InputLoop(ConsoleSession& session, LineReader& input, std::ostream& out, std::ostream& err)
+        : session_(session), input_(input), out_(out), err_(err) {}
+
+    LineReader& input() { return input_; }
+    // Handles every line that is waiting. The exit code once the program should
+    // end (0 at the end of input or on quit, 1 when the session stops it), else nothing.
+    std::optional<int> handleWaiting();
+    // Reads and handles until the program ends; gives its exit code.
+    int run();
+
+private:
+    ConsoleSession& session_;
+    LineReader& input_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace quib::console
