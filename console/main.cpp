@@ -4,6 +4,7 @@
 // Original Nickname fails (the window's message box goes to standard error),
 // 2 on a bad command line.
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,19 +39,26 @@ int main(int argc, char** argv) {
     }
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE
-    // The session bus is asked through the Qt application, so it comes first.
-    QCoreApplication app(argc, argv);
-    const auto onBus = [] { return purpleServiceOnBus(); };
+    // The session bus is asked through a Qt application. The built-in
+    // messenger needs none, so one is made only to ask the bus and to run on
+    // Pidgin or Finch, and is gone before the built-in messenger starts.
+    std::optional<QCoreApplication> app;
+    const auto onBus = [&] {
+        app.emplace(argc, argv);
+        return purpleServiceOnBus();
+    };
+    const MessengerKind kind = chooseMessenger(options.messenger, onBus);
+    if (kind == MessengerKind::Purple) {
+        if (!app) app.emplace(argc, argv);
+        return runOnPurple(options);
+    }
+    app.reset();
 #else
     if (options.messenger == MessengerChoice::Purple) {
         std::cerr << "quib-console: this build has no Pidgin/Finch support\n";
         return kExitUsage;
     }
-    const auto onBus = [] { return false; };
-#endif
-    const MessengerKind kind = chooseMessenger(options.messenger, onBus);
-#ifdef QUIB_CONSOLE_WITH_PURPLE
-    if (kind == MessengerKind::Purple) return runOnPurple(options);
+    const MessengerKind kind = MessengerKind::Builtin;
 #endif
     BuiltinBackend backend(options.builtin);
     return runConsole(backend, kind, options, options.builtin.contact, [](InputLoop& loop) { return loop.run(); });
