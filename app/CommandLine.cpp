@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "common/BuildSettings.h"
+
 namespace quib {
 
 namespace {
@@ -16,6 +18,24 @@ const CommandOption* named(std::span<const CommandOption> options, std::string_v
 std::string unknown(std::string_view argument) { return "unknown option \"" + std::string(argument) + "\""; }
 
 }  // namespace
+
+CommandOption helpOption(bool& asked) {
+    return {"--help", "-h", {}, [&asked](std::string_view) {
+                asked = true;
+                return Outcome::success();
+            }};
+}
+
+CommandOption versionOption(bool& asked) {
+    return {"--version", {}, {}, [&asked](std::string_view) {
+                asked = true;
+                return Outcome::success();
+            }};
+}
+
+std::string versionLine(std::string_view program) {
+    return std::string(program) + " " + std::string(build::kVersion) + "\n";
+}
 
 Outcome parseCommandLine(std::span<const std::string_view> arguments, std::span<const CommandOption> options) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {

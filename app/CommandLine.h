@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/Outcome.h"
@@ -18,6 +19,12 @@ struct CommandOption {
     // Takes the value ("" for an option without one); a failure says why, naming the option.
     std::function<Outcome(std::string_view value)> take;
 };
+
+// --help (and -h) and --version, setting the flag; the same in both programs.
+CommandOption helpOption(bool& asked);
+CommandOption versionOption(bool& asked);
+// What --version prints: "PROGRAM VERSION" and a line break.
+std::string versionLine(std::string_view program);
 
 // The arguments after the program's name. A failure names the offending argument.
 Outcome parseCommandLine(std::span<const std::string_view> arguments, std::span<const CommandOption> options);

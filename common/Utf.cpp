@@ -115,6 +115,17 @@ std::string wellFormedUtf8(std::string_view text) {
     return out;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t length = readUtf8(text.substr(end)).length;
+        if (end + length > maxBytes) break;
+        end += length;
+    }
+    return text.substr(0, end);
+}
+
 std::u16string fromAscii(std::string_view text) {
     return std::u16string(text.begin(), text.end());
 }

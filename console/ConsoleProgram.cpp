@@ -19,11 +19,12 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     ConsoleSession session(backend, sink, options.mode, contact);
 
     const Outcome started = session.start();
-    std::cout.flush();
+    const bool lost = outputFailed(std::cout, std::cerr);
     if (!started) {
-        std::cerr << "quib-console: " << started.error() << '\n';
+        std::cerr << startUpFailure("quib-console", started.error(), kind);
         return kExitFailure;
     }
+    if (lost) return kExitFailure;
     std::cerr << attachedNotice(kind) << '\n';
     LineReader input(STDIN_FILENO);
     InputLoop loop(session, input, std::cout, std::cerr);

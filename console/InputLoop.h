@@ -3,6 +3,10 @@
 // flushed whenever no further whole line is waiting, and the loop says when
 // the program ends and with which exit code. A plain loop reads and handles
 // in turn; an event loop calls handleWaiting() whenever it has read.
+//
+// Standard output that cannot be written (full, closed, a broken pipe) or
+// input that cannot be read ends the program with exit code 1 and a line on
+// standard error: the events would be lost, or the input's end not known.
 #pragma once
 
 #include <optional>
@@ -20,16 +24,23 @@ public:
 
     LineReader& input() { return input_; }
     // Handles every line that is waiting. The exit code once the program should
-    // end (0 at the end of input or on quit, 1 when the session stops it), else nothing.
+    // end (0 at the end of input or on quit, 1 when the session stops it or
+    // input or output failed), else nothing.
     std::optional<int> handleWaiting();
     // Reads and handles until the program ends; gives its exit code.
     int run();
 
 private:
+    // Flushes; false, once said on standard error, when the output is lost.
+    bool flushed();
+
     ConsoleSession& session_;
     LineReader& input_;
     std::ostream& out_;
     std::ostream& err_;
 };
+
+// Says on standard error that the output could not be written; false when it could be.
+bool outputFailed(std::ostream& out, std::ostream& err);
 
 }  // namespace quib::console

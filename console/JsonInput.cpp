@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/Utf.h"
+#include "console/Excerpt.h"
 #include "console/Joined.h"
 
 namespace quib::console {
@@ -44,6 +45,7 @@ public:
         error_ = ex.what();
         // The library's own tag ("[json.exception.parse_error.101] ") says nothing to a reader.
         if (const auto tagEnd = error_.find("] "); tagEnd != std::string::npos) error_.erase(0, tagEnd + 2);
+        shortenLastRead();
         return false;
     }
 
@@ -52,6 +54,19 @@ public:
     const std::string& parseError() const { return error_; }
 
 private:
+    // The library quotes the whole token it was reading ("last read: '...'"),
+    // which may be most of the line.
+    void shortenLastRead() {
+        constexpr std::string_view kLead = "last read: '";
+        const std::size_t from = error_.find(kLead);
+        if (from == std::string::npos) return;
+        const std::size_t start = from + kLead.size();
+        std::size_t end = error_.rfind("'; expected ");
+        if (end == std::string::npos || end < start) end = error_.size() - 1;
+        if (end < start) return;
+        error_.replace(start, end - start, excerpt(std::string_view(error_).substr(start, end - start)));
+    }
+
     bool value(std::optional<std::string> text) {
         if (depth_ == 1 && !fields_.empty()) fields_.back().text = std::move(text);
         return true;
@@ -75,7 +90,7 @@ private:
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-std::string inQuotes(std::string_view name) { return joined({"\"", name, "\""}); }
+std::string inQuotes(std::string_view name) { return joined({"\"", excerpt(name), "\""}); }
 
 Command fromFields(const std::vector<Field>& fields) {
     const std::string* from = nullptr;
@@ -159,6 +174,11 @@ std::string_view withoutCr(std::string_view line) {
 Command parseJsonLine(std::string_view line) {
     line = withoutCr(line);
     if (blank(line)) return NoCommand{};
+    // The library takes a NUL byte outside a string for the end of the input,
+    // so that what follows it would go unread; inside one it is an error too.
+    if (const auto nul = line.find('\0'); nul != std::string_view::npos)
+        return NotUnderstood{joined({"not JSON: parse error at line 1, column ", std::to_string(nul + 1),
+                                     ": NUL byte (in a string it is written \\u0000)"})};
     const std::optional<std::string> changed = withLoneSurrogatesReplaced(line);
     TopLevel top;
     try {

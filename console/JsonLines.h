@@ -6,9 +6,11 @@
 //   {"command": "clear"}           Clear
 // Blank lines (nothing but spaces, tabs and CR) are skipped. A line ending in
 // CR LF is read without the CR. Anything else gives exactly one error event
-// and changes nothing: not JSON (invalid UTF-8 included), not an object, a
-// field missing, unknown or given twice, a value that is not a string, an
-// empty NAME, "command" beside another field, an unknown command.
+// and changes nothing: not JSON (invalid UTF-8 and a raw NUL byte included),
+// not an object, a field missing, unknown or given twice, a value that is not
+// a string, an empty NAME, "command" beside another field, an unknown command,
+// a line longer than 1 MiB (1048576 bytes, not counting its line break; it is
+// skipped unread). An error message quotes at most 40 bytes of the input.
 //
 // Strings are read as the JSON library decodes them, with one exception: a
 // lone surrogate escape (\ud800 not followed by a low one, \udc00 not after a
@@ -37,7 +39,9 @@
 // lone surrogate leaves as U+FFFD, and so does each maximal ill-formed subpart
 // of the bytes an error message quotes. A failed Restore Original Nickname
 // ends the program as a failed start-up does: what it did is printed, then one
-// line of error on standard error, exit code 1.
+// line of error on standard error, exit code 1. So does standard output that
+// cannot be written (full, closed, a broken pipe) or standard input that
+// cannot be read.
 //
 // The reading and the writing are declared apart, each with its own file.
 #pragma once

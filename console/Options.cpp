@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "common/Utf.h"
+#include "console/LineReader.h"
 #include "console/Joined.h"
 
 namespace quib::console {
@@ -22,19 +23,20 @@ std::string operationList() {
 Result<ConsoleOptions> parseArguments(std::span<const std::string_view> arguments) {
     ConsoleOptions options;
     const std::string operations = joined({"an operation (", operationList(), ")"});
-    const auto flag = [](bool& set, bool to) {
-        return [&set, to](std::string_view) {
-            set = to;
-            return Outcome::success();
-        };
-    };
-    bool json = false;
-    bool noConversation = false;
     const CommandOption known[] = {
-        {"--json", {}, {}, flag(json, true)},
+        {"--json", {}, {},
+         [&](std::string_view) {
+             options.mode = InputMode::Json;
+             return Outcome::success();
+         }},
         messengerOption(options.messenger),
-        {"--no-conversation", {}, {}, flag(noConversation, true)},
-        {"--help", "-h", {}, flag(options.help, true)},
+        {"--no-conversation", {}, {},
+         [&](std::string_view) {
+             options.builtin.conversationOpen = false;
+             return Outcome::success();
+         }},
+        helpOption(options.help),
+        versionOption(options.version),
         {"--nickname", {}, "a text",
          [&](std::string_view text) {
              options.builtin.nickname = fromUtf8(text);
@@ -56,14 +58,13 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
          }},
     };
     if (Outcome parsed = parseCommandLine(arguments, known); !parsed) return Result<ConsoleOptions>::failure(parsed);
-    if (json) options.mode = InputMode::Json;
-    if (noConversation) options.builtin.conversationOpen = false;
     return Result<ConsoleOptions>::of(std::move(options));
 }
 
 std::string usage() {
     return "usage: quib-console [--json] [--messenger builtin|purple|auto] [--nickname TEXT]\n"
            "                    [--contact NAME] [--no-conversation] [--fail OPERATION]...\n"
+           "                    [--version] [--help]\n"
            "\n"
            "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on the\n"
            "built-in messenger: you are signed in as TEXT (default \"Me\") with one contact\n"
@@ -77,12 +78,18 @@ std::string usage() {
            "  --fail OPERATION    make every call of OPERATION fail: " +
            operationList() +
            "\n"
-           "  --help              show this and exit\n"
+           "  --version           show the version and exit\n"
+           "  --help, -h          show this and exit\n"
            "\n"
            "The options from --nickname on apply to the built-in messenger only.\n"
            "\n"
            "Without --json each line you type is what the contact sends; /help lists the\n"
-           "commands.\n";
+           "commands. An option's value may also follow an equals sign (--contact=Bob).\n"
+           "A line longer than " + std::to_string(kLongestLine) + " bytes is skipped with an error.\n"
+           "\n"
+           "Exit status: 0 at the end of input or on /quit, 1 when start-up, Restore\n"
+           "Original Nickname, reading the input or writing the output fails, 2 for a\n"
+           "command line not understood.\n";
 }
 
 }  // namespace quib::console

@@ -22,6 +22,7 @@ struct ConsoleOptions {
     MessengerChoice messenger = MessengerChoice::Auto;
     BuiltinSettings builtin;
     bool help = false;
+    bool version = false;
 };
 
 // The arguments after the program's name; texts are UTF-8. A failure names the

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
 #include "console/BuiltinBackend.h"
 #include "console/ConsoleProgram.h"
+#include "console/InputLoop.h"
 #include "console/Options.h"
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE
@@ -33,9 +35,9 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const ConsoleOptions& options = parsed.value();
-    if (options.help) {
-        std::cout << usage();
-        return kExitSuccess;
+    if (options.help || options.version) {
+        std::cout << (options.help ? usage() : versionLine("quib-console"));
+        return outputFailed(std::cout, std::cerr) ? kExitFailure : kExitSuccess;
     }
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE

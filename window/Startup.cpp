@@ -8,9 +8,10 @@
 
 namespace quib::window {
 
-int runQuib(MessengerFactory& messenger, WindowMessages& windows) {
+int runQuib(MessengerFactory& messenger, WindowMessages& windows, const std::function<void(const Outcome&)>& failed) {
     QPointer<QuibWindow> main = new QuibWindow(messenger, windows);
     if (auto loaded = main->load(); !loaded) {
+        if (failed) failed(loaded);
         reportFailure(nullptr, loaded);
         delete main;
         return 1;

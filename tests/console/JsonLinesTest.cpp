@@ -82,9 +82,16 @@ TEST(JsonLineErrors, EachBadLineGivesItsOneReason) {
         {"{\"from\":\"Ann\",\"text\":\"\xC3\"}", "not JSON: parse error at line 1, column 24: syntax error while "
                                                 "parsing value - invalid string: ill-formed UTF-8 byte; last read: "
                                                 "'\"\xC3\"'"},
+        // A NUL byte, which the JSON library would take for the end of the line, anywhere.
+        {std::string(R"({"from":"Ann","text":"x"})") + '\0' + "junk",
+         "not JSON: parse error at line 1, column 26: NUL byte (in a string it is written \\u0000)"},
         {std::string(R"({"from":"Ann","text":"x)") + '\0' + "\"}",
-         "not JSON: parse error at line 1, column 24: syntax error while parsing value - invalid string: control "
-         "character U+0000 (NUL) must be escaped to \\u0000; last read: '\"x<U+0000>'"},
+         "not JSON: parse error at line 1, column 24: NUL byte (in a string it is written \\u0000)"},
+        // What the library quotes of a long token is cut short.
+        {R"({"from":"Ann","text":")" + std::string(1000, 'y'),
+         "not JSON: parse error at line 1, column 1023: syntax error while parsing value - invalid string: missing "
+         "closing quote; last read: '\"" + std::string(39, 'y') + "...'"},
+        {R"({")" + std::string(1000, 'k') + R"(":1})", "unknown field \"" + std::string(40, 'k') + "...\""},
     };
     for (const auto& [line, reason] : cases) {
         const Command command = parseJsonLine(line);
