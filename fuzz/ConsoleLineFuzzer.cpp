@@ -21,7 +21,7 @@
 
 #include "console/BuiltinBackend.h"
 #include "console/ConsoleSession.h"
-#include "console/JsonLines.h"
+#include "console/JsonEvents.h"
 #include "console/PlainText.h"
 
 namespace {
