@@ -164,6 +164,15 @@ std::optional<std::string> withLoneSurrogatesReplaced(std::string_view line) {
     return changed;
 }
 
+// An error for a line holding a raw NUL byte, else NoCommand. Asked only once
+// the library is done with the line: searching every line first costs more.
+Command refusedForNul(std::string_view line) {
+    const auto nul = line.find('\0');
+    if (nul == std::string_view::npos) return NoCommand{};
+    return NotUnderstood{joined({"not JSON: parse error at line 1, column ", std::to_string(nul + 1),
+                                 ": NUL byte (in a string it is written \\u0000)"})};
+}
+
 std::string_view withoutCr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
@@ -174,19 +183,20 @@ std::string_view withoutCr(std::string_view line) {
 Command parseJsonLine(std::string_view line) {
     line = withoutCr(line);
     if (blank(line)) return NoCommand{};
-    // The library takes a NUL byte outside a string for the end of the input,
-    // so that what follows it would go unread; inside one it is an error too.
-    if (const auto nul = line.find('\0'); nul != std::string_view::npos)
-        return NotUnderstood{joined({"not JSON: parse error at line 1, column ", std::to_string(nul + 1),
-                                     ": NUL byte (in a string it is written \\u0000)"})};
     const std::optional<std::string> changed = withLoneSurrogatesReplaced(line);
     TopLevel top;
     try {
-        if (!json::sax_parse(changed ? std::string_view(*changed) : line, &top, json::input_format_t::json, true))
+        if (!json::sax_parse(changed ? std::string_view(*changed) : line, &top, json::input_format_t::json, true)) {
+            // A line refused for a NUL byte says so, wherever the byte stands.
+            if (Command refused = refusedForNul(line); !std::holds_alternative<NoCommand>(refused)) return refused;
             return NotUnderstood{joined({"not JSON: ", top.parseError()})};
+        }
     } catch (const std::exception& ex) {
         return NotUnderstood{joined({"not JSON: ", ex.what()})};
     }
+    // The library takes a NUL byte outside a string for the end of the input,
+    // so that what follows it would go unread: a line it took whole holds none.
+    if (const Command refused = refusedForNul(line); !std::holds_alternative<NoCommand>(refused)) return refused;
     if (!top.isObject()) return NotUnderstood{"not a JSON object"};
     return fromFields(top.fields());
 }
