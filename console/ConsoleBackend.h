@@ -5,20 +5,14 @@
 
 #include <string>
 
-#include "app/Quib.h"
+#include "app/MessengerBackend.h"
 #include "common/Outcome.h"
 #include "console/EventSink.h"
-#include "messenger/WindowMessages.h"
 
 namespace quib::console {
 
-class ConsoleBackend {
+class ConsoleBackend : public MessengerBackend {
 public:
-    virtual ~ConsoleBackend() = default;
-    // Creates the client Quib attaches to at start-up.
-    virtual MessengerFactory& factory() = 0;
-    // The windows the greeting is typed into.
-    virtual WindowMessages& windows() = 0;
     // Where to tell nickname, status, typing and sending from now on; null: nowhere.
     virtual void setEventSink(EventSink* sink) = 0;
     // A contact writes to the user, as if at the far end; a backend whose contacts

@@ -4,7 +4,7 @@
 
 #include "common/BuildSettings.h"
 #include "common/Utf.h"
-#include "console/JsonLines.h"
+#include "console/JsonInput.h"
 #include "console/Joined.h"
 #include "console/PlainText.h"
 

@@ -6,15 +6,15 @@
 //   {"command": "clear"}           Clear
 // Blank lines (nothing but spaces, tabs and CR) are skipped. A line ending in
 // CR LF is read without the CR. Anything else gives exactly one error event
-// and changes nothing: not JSON (invalid UTF-8 included), not an object, a
-// field missing, unknown or given twice, a value that is not a string, an
-// empty NAME, "command" beside another field, an unknown command.
+// and changes nothing: not JSON (invalid UTF-8 and a raw NUL byte included),
+// not an object, a field missing, unknown or given twice, a value that is not
+// a string, an empty NAME, "command" beside another field, an unknown command,
+// a line longer than 1 MiB (1048576 bytes, not counting its line break; it is
+// skipped unread). An error message quotes at most 40 bytes of the input.
 //
-// Strings are read exactly as UTF-16: every \uXXXX escape becomes that one
-// code unit, a lone surrogate (\ud800) included, which JSON parsers commonly
-// refuse. So each string literal is decoded here, and the structure is checked
-// by the JSON library on a copy of the line in which every surrogate escape is
-// replaced by \ufffd (same length, so its error columns still fit the line).
+// Strings are read as the JSON library decodes them, with one exception: a
+// lone surrogate escape (\ud800 not followed by a low one, \udc00 not after a
+// high one), which JSON parsers commonly refuse, is read as U+FFFD.
 //
 // Output lines, compact, keys in this order, flushed after each input line
 // (whenever no complete further line is already waiting to be read):
@@ -35,49 +35,16 @@
 // Start-up prints nickname, status, then typed and said for each greeting line
 // (nothing of them without a conversation window), then the first mood. Each
 // answered message prints sent, log, mood, as far as each step succeeded. A
-// failed call prints nothing of its own. Texts leave as UTF-8; a lone surrogate
-// in one leaves as U+FFFD. A failed Restore Original Nickname ends the program
-// as a failed start-up does: what it did is printed, then one line of error on
-// standard error, exit code 1.
+// failed call prints nothing of its own. Texts leave as well-formed UTF-8: a
+// lone surrogate leaves as U+FFFD, and so does each maximal ill-formed subpart
+// of the bytes an error message quotes. A failed Restore Original Nickname
+// ends the program as a failed start-up does: what it did is printed, then one
+// line of error on standard error, exit code 1. So does standard output that
+// cannot be written (full, closed, a broken pipe) or standard input that
+// cannot be read.
+//
+// The reading and the writing are declared apart, each with its own file.
 #pragma once
 
-#include <ostream>
-#include <string>
-#include <string_view>
-
-#include "console/Command.h"
-#include "console/EventSink.h"
-
-namespace quib::console {
-
-Command parseJsonLine(std::string_view line);
-// As parseJsonLine, but the structure of every line is checked by the JSON
-// library, none by the quick check for flat objects of strings; both agree.
-Command parseJsonLineThoroughly(std::string_view line);
-
-class JsonEvents final : public EventSink {
-public:
-    explicit JsonEvents(std::ostream& out) : out_(out) {}
-
-    void nickname(const std::u16string& text) override;
-    void status(StatusCode code) override;
-    void typed(const std::u16string& contact, const std::u16string& text) override;
-    void said(const std::u16string& to, const std::u16string& text) override;
-    void sent(const std::u16string& to, const std::u16string& header, const std::u16string& text) override;
-    void contactSaid(const std::u16string&, const std::u16string&) override {}
-    void logged(std::u16string_view line) override;
-    void cleared() override;
-    void mood(std::int16_t level, const std::optional<MoodPicture>& picture) override;
-    void error(std::string_view message) override;
-    void note(std::string_view) override {}
-
-private:
-    void finish();
-
-    std::ostream& out_;
-    std::string line_;  // the line being written, kept for its capacity
-    std::u16string headerText_;
-    std::string headerJson_;
-};
-
-}  // namespace quib::console
+#include "console/JsonEvents.h"
+#include "console/JsonInput.h"

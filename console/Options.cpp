@@ -1,6 +1,8 @@
 #include "console/Options.h"
 
+#include "app/CommandLine.h"
 #include "common/Utf.h"
+#include "console/LineReader.h"
 #include "console/Joined.h"
 
 namespace quib::console {
@@ -19,50 +21,50 @@ std::string operationList() {
 }  // namespace
 
 Result<ConsoleOptions> parseArguments(std::span<const std::string_view> arguments) {
-    using Parsed = Result<ConsoleOptions>;
     ConsoleOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        const auto value = [&]() -> const std::string_view* {
-            return i + 1 < arguments.size() ? &arguments[++i] : nullptr;
-        };
-        if (argument == "--json") {
-            options.mode = InputMode::Json;
-        } else if (argument == "--messenger") {
-            const std::string_view* name = value();
-            if (name != nullptr && *name == "builtin") options.messenger = MessengerChoice::Builtin;
-            else if (name != nullptr && *name == "purple") options.messenger = MessengerChoice::Purple;
-            else if (name != nullptr && *name == "auto") options.messenger = MessengerChoice::Auto;
-            else return Parsed::failure("--messenger needs builtin, purple or auto");
-        } else if (argument == "--no-conversation") {
-            options.builtin.conversationOpen = false;
-        } else if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--nickname") {
-            const std::string_view* text = value();
-            if (text == nullptr) return Parsed::failure("--nickname needs a text");
-            options.builtin.nickname = fromUtf8(*text);
-        } else if (argument == "--contact") {
-            const std::string_view* name = value();
-            if (name == nullptr || name->empty()) return Parsed::failure("--contact needs a name");
-            options.builtin.contact = fromUtf8(*name);
-        } else if (argument == "--fail") {
-            const std::string_view* name = value();
-            if (name == nullptr) return Parsed::failure(joined({"--fail needs an operation (", operationList(), ")"}));
-            const auto operation = local::operationNamed(*name);
-            if (!operation)
-                return Parsed::failure(joined({"--fail: unknown operation \"", *name, "\" (", operationList(), ")"}));
-            options.builtin.failing.push_back(*operation);
-        } else {
-            return Parsed::failure(joined({"unknown option \"", argument, "\""}));
-        }
-    }
-    return Parsed::of(std::move(options));
+    const std::string operations = joined({"an operation (", operationList(), ")"});
+    const CommandOption known[] = {
+        {"--json", {}, {},
+         [&](std::string_view) {
+             options.mode = InputMode::Json;
+             return Outcome::success();
+         }},
+        messengerOption(options.messenger),
+        {"--no-conversation", {}, {},
+         [&](std::string_view) {
+             options.builtin.conversationOpen = false;
+             return Outcome::success();
+         }},
+        helpOption(options.help),
+        versionOption(options.version),
+        {"--nickname", {}, "a text",
+         [&](std::string_view text) {
+             options.builtin.nickname = fromUtf8(text);
+             return Outcome::success();
+         }},
+        {"--contact", {}, "a name",
+         [&](std::string_view name) {
+             if (name.empty()) return Outcome::failure("--contact needs a name");
+             options.builtin.contact = fromUtf8(name);
+             return Outcome::success();
+         }},
+        {"--fail", {}, operations,
+         [&](std::string_view name) {
+             const auto operation = local::operationNamed(name);
+             if (!operation)
+                 return Outcome::failure(joined({"--fail: unknown operation \"", name, "\" (", operationList(), ")"}));
+             options.builtin.failing.push_back(*operation);
+             return Outcome::success();
+         }},
+    };
+    if (Outcome parsed = parseCommandLine(arguments, known); !parsed) return Result<ConsoleOptions>::failure(parsed);
+    return Result<ConsoleOptions>::of(std::move(options));
 }
 
 std::string usage() {
     return "usage: quib-console [--json] [--messenger builtin|purple|auto] [--nickname TEXT]\n"
            "                    [--contact NAME] [--no-conversation] [--fail OPERATION]...\n"
+           "                    [--version] [--help]\n"
            "\n"
            "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on the\n"
            "built-in messenger: you are signed in as TEXT (default \"Me\") with one contact\n"
@@ -76,12 +78,18 @@ std::string usage() {
            "  --fail OPERATION    make every call of OPERATION fail: " +
            operationList() +
            "\n"
-           "  --help              show this and exit\n"
+           "  --version           show the version and exit\n"
+           "  --help, -h          show this and exit\n"
            "\n"
            "The options from --nickname on apply to the built-in messenger only.\n"
            "\n"
            "Without --json each line you type is what the contact sends; /help lists the\n"
-           "commands.\n";
+           "commands. An option's value may also follow an equals sign (--contact=Bob).\n"
+           "A line longer than " + std::to_string(kLongestLine) + " bytes is skipped with an error.\n"
+           "\n"
+           "Exit status: 0 at the end of input or on /quit, 1 when start-up, Restore\n"
+           "Original Nickname, reading the input or writing the output fails, 2 for a\n"
+           "command line not understood.\n";
 }
 
 }  // namespace quib::console

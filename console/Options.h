@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/MessengerChoice.h"
 #include "common/Outcome.h"
 #include "console/BuiltinBackend.h"
 
@@ -16,18 +17,12 @@ enum class InputMode : std::uint8_t {
     Json,   // scripts: one JSON object a line each way
 };
 
-// Which messenger Quib attaches to.
-enum class MessengerChoice : std::uint8_t {
-    Auto,     // Pidgin or Finch when its service is on the session bus, else the built-in one
-    Builtin,
-    Purple,   // Pidgin or Finch over D-Bus
-};
-
 struct ConsoleOptions {
     InputMode mode = InputMode::Plain;
     MessengerChoice messenger = MessengerChoice::Auto;
     BuiltinSettings builtin;
     bool help = false;
+    bool version = false;
 };
 
 // The arguments after the program's name; texts are UTF-8. A failure names the

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Utf.h"
+#include "console/Excerpt.h"
 #include "console/Joined.h"
 #include "emotion/Emotion.h"
 
@@ -35,12 +36,12 @@ Command parsePlainLine(std::string_view line, const std::u16string& currentConta
         if (argument.empty()) return NotUnderstood{"/from needs a contact's name"};
         return WriteAs{fromUtf8(argument)};
     }
-    if (!argument.empty()) return NotUnderstood{joined({"/", word, " takes nothing after it"})};
+    if (!argument.empty()) return NotUnderstood{joined({"/", excerpt(word), " takes nothing after it"})};
     if (word == "restore") return RestoreNickname{};
     if (word == "clear") return ClearLog{};
     if (word == "help") return ShowHelp{};
     if (word == "quit") return Quit{};
-    return NotUnderstood{joined({"unknown command /", word, " (/help lists them)"})};
+    return NotUnderstood{joined({"unknown command /", excerpt(word), " (/help lists them)"})};
 }
 
 std::string_view plainHelp() {

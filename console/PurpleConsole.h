@@ -1,7 +1,7 @@
 // quib-console on Pidgin or Finch. The client's messages arrive through Qt's
-// event loop, so the session is driven from there: standard input is read as
-// it becomes readable and handled line by line, between the client's
-// messages, until it ends. Needs the QCoreApplication made first.
+// event loop, so the input loop is driven from there: standard input is read
+// as it becomes readable and its lines handled between the client's messages,
+// until it ends. Needs the QCoreApplication made first.
 #pragma once
 
 #include "console/Options.h"

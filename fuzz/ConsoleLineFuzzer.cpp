@@ -3,7 +3,8 @@
 // when the session breaks a promise of its input: a line that is not
 // understood gives exactly one error and nothing else; every JSON event line
 // it writes is one valid JSON object (texts leave as UTF-8 whatever came in);
-// at most one reply goes out per line; Ses is released after every line.
+// at most one reply goes out per line; Ses is released after every line; an
+// error message quotes at most a short start of the line.
 //
 // Input: byte 0 chooses the mode (bit 0: JSON) and the failing calls (bits
 // 1-4: sendText, userName, setNickname, setStatus, from after start-up); the
@@ -20,7 +21,7 @@
 
 #include "console/BuiltinBackend.h"
 #include "console/ConsoleSession.h"
-#include "console/JsonLines.h"
+#include "console/JsonEvents.h"
 #include "console/PlainText.h"
 
 namespace {
@@ -37,6 +38,10 @@ using namespace quib::console;
     do {                           \
         if (!(condition)) violated(#condition, __LINE__); \
     } while (false)
+
+// Well above the JSON library's longest message (some 200 bytes) with an
+// excerpt of 40 bytes and its "...", far below any line worth fuzzing.
+constexpr std::size_t kLongestMessage = 400;
 
 // Counts what the session tells, and passes it on to the real sink.
 class Counting final : public EventSink {
@@ -64,6 +69,8 @@ public:
         inner_.mood(level, picture);
     }
     void error(std::string_view message) override {
+        // Messages quote at most a short start of the input, whatever its length.
+        EXPECT_PROMISE(message.size() <= kLongestMessage);
         ++events;
         ++errors;
         inner_.error(message);

@@ -15,7 +15,7 @@ namespace quib::window {
 
 namespace {
 
-class BuiltinMessenger final : public Messenger {
+class BuiltinMessenger final : public MessengerBackend {
 public:
     BuiltinMessenger()
         : messenger_(std::make_shared<local::LocalMessenger>(u"Me")),
@@ -58,6 +58,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Messenger> builtinMessenger() { return std::make_unique<BuiltinMessenger>(); }
+std::unique_ptr<MessengerBackend> builtinMessenger() { return std::make_unique<BuiltinMessenger>(); }
 
 }  // namespace quib::window

@@ -9,12 +9,13 @@
 
 namespace quib::window {
 
-int runQuib(MessengerFactory& messenger, WindowMessages& windows) {
+int runQuib(MessengerFactory& messenger, WindowMessages& windows, const std::function<void(const Outcome&)>& failed) {
     // Menus, message boxes and anything else without a font of its own: Quib's
     // face, installed with Quib, rather than whatever the desktop falls back to.
     QApplication::setFont(defaultFont());
     QPointer<QuibWindow> main = new QuibWindow(messenger, windows);
     if (auto loaded = main->load(); !loaded) {
+        if (failed) failed(loaded);
         reportFailure(nullptr, loaded);
         delete main;
         return 1;

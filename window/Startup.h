@@ -1,6 +1,8 @@
 // Starting Quib as its main window.
 #pragma once
 
+#include <functional>
+
 #include "app/Quib.h"
 #include "common/Outcome.h"
 
@@ -8,7 +10,9 @@ namespace quib::window {
 
 // Creates and loads the main window, shows it, and runs until the program's
 // last window closes. A failed load is reported and ends the program at once,
-// with whatever the earlier steps did left as it is. Gives the exit code.
-int runQuib(MessengerFactory& messenger, WindowMessages& windows);
+// with whatever the earlier steps did left as it is; failed, if given, hears
+// of it before the message box shows. Gives the exit code.
+int runQuib(MessengerFactory& messenger, WindowMessages& windows,
+            const std::function<void(const Outcome&)>& failed = {});
 
 }  // namespace quib::window

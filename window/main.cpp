@@ -1,16 +1,22 @@
 // quib: the program whose start-up object is the main window Quib.
 #include <QApplication>
-#include <QStringList>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/MessengerChoice.h"
+#include "app/ProgramExit.h"
+#include "messenger/purple/PurpleMessenger.h"
 #include "window/Messenger.h"
 #include "window/Startup.h"
-#include "messenger/purple/PurpleMessenger.h"
 
 namespace {
 
 // Pidgin or Finch over D-Bus; the greeting goes into the client's open IM conversation.
-class PurpleMessenger final : public quib::window::Messenger {
+class PurpleMessenger final : public quib::MessengerBackend {
 public:
     quib::MessengerFactory& factory() override { return factory_; }
     quib::WindowMessages& windows() override { return factory_.windows(); }
@@ -22,7 +28,7 @@ private:
 // Says on standard error which messenger Quib attached to, once it has.
 class Announced final : public quib::MessengerFactory {
 public:
-    Announced(quib::MessengerFactory& inner, const char* notice) : inner_(inner), notice_(notice) {}
+    Announced(quib::MessengerFactory& inner, std::string notice) : inner_(inner), notice_(std::move(notice)) {}
     quib::Result<std::shared_ptr<quib::MessengerClient>> create() override {
         auto client = inner_.create();
         if (client) std::cerr << notice_ << '\n';
@@ -31,41 +37,84 @@ public:
 
 private:
     quib::MessengerFactory& inner_;
-    const char* notice_;
+    std::string notice_;
 };
 
-// --messenger builtin|purple|auto; auto, the default, takes Pidgin or Finch when
-// its service is on the session bus. Null for a command line not understood.
-std::unique_ptr<quib::window::Messenger> chooseMessenger(const QStringList& arguments, const char*& notice) {
-    QString choice = QStringLiteral("auto");
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--messenger") && i + 1 < arguments.size()) choice = arguments[++i];
-        else if (arguments[i].startsWith(QLatin1String("--messenger="))) choice = arguments[i].mid(12);
-        else return nullptr;
+std::string usage() {
+    return "usage: quib [--messenger builtin|purple|auto] [--version] [--help]\n"
+           "\n"
+           "Quib in its own window, on Pidgin or Finch when either is running (over\n"
+           "D-Bus), else on the built-in messenger, whose conversation window opens\n"
+           "beside Quib's.\n"
+           "\n"
+           "  --messenger NAME    builtin, purple (Pidgin or Finch) or auto (the default)\n"
+           "  --version           show the version and exit\n"
+           "  --help, -h          show this and exit\n"
+           "\n"
+           "An option's value may also follow an equals sign (--messenger=builtin).\n"
+           "Quib needs a display (X11 or Wayland); quib-console runs it in a terminal.\n"
+           "\n"
+           "Exit status: 0 when the window is closed, 1 when start-up fails or there is\n"
+           "no display, 2 for a command line not understood.\n";
+}
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Whether Qt can open the platform it would choose, asked before the
+// application object is made: without one Qt aborts the program. Platforms
+// that draw without a display server (offscreen, the frame buffer) are taken
+// on trust; a display that is named but does not answer still ends in Qt.
+bool displayUsable() {
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (chosen == nullptr || *chosen == '\0') return set("DISPLAY") || set("WAYLAND_DISPLAY");
+    // A list such as "wayland;xcb" is tried in order, so one usable entry is enough.
+    std::string_view platforms = chosen;
+    while (!platforms.empty()) {
+        const std::size_t end = platforms.find(';');
+        std::string_view platform = platforms.substr(0, end);
+        platform = platform.substr(0, platform.find(':'));  // "xcb:option=value"
+        if (platform == "xcb" ? set("DISPLAY") : platform.starts_with("wayland") ? set("WAYLAND_DISPLAY") : true)
+            return true;
+        if (end == std::string_view::npos) break;
+        platforms.remove_prefix(end + 1);
     }
-    const bool purple = choice == QLatin1String("purple") ||
-                        (choice == QLatin1String("auto") && quib::purpleServiceOnBus());
-    if (purple) {
-        notice = "quib: attached to Pidgin/Finch over D-Bus";
-        return std::make_unique<PurpleMessenger>();
-    }
-    if (choice != QLatin1String("builtin") && choice != QLatin1String("auto")) return nullptr;
-    notice = "quib: attached to the built-in messenger";
-    return quib::window::builtinMessenger();
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    using namespace quib;
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    MessengerChoice choice = MessengerChoice::Auto;
+    bool help = false;
+    bool version = false;
+    const CommandOption known[] = {messengerOption(choice), versionOption(version), helpOption(help)};
+    if (const Outcome parsed = parseCommandLine(arguments, known); !parsed) {
+        std::cerr << "quib: " << parsed.error() << "\n\n" << usage();
+        return kExitUsage;
+    }
+    if (help || version) {
+        std::cout << (help ? usage() : versionLine("quib")) << std::flush;
+        return std::cout.good() ? kExitSuccess : kExitFailure;
+    }
+    if (!displayUsable()) {
+        std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n";
+        return kExitFailure;
+    }
+
+    // Qt is given no arguments of its own: the command line is Quib's.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quib"));
-    const char* notice = "";
-    const auto messenger = chooseMessenger(QApplication::arguments(), notice);
-    if (!messenger) {
-        std::cerr << "usage: quib [--messenger builtin|purple|auto]\n";
-        return 2;
-    }
-    Announced announced(messenger->factory(), notice);
-    return quib::window::runQuib(announced, messenger->windows());
+    const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); });
+    const std::unique_ptr<MessengerBackend> messenger =
+        kind == MessengerKind::Purple ? std::make_unique<PurpleMessenger>() : window::builtinMessenger();
+    Announced announced(messenger->factory(), attachedNotice(kind));
+    return window::runQuib(announced, messenger->windows(),
+                           [kind](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error(), kind); });
 }

@@ -1,126 +1,21 @@
 // The quib-console program itself, run through pipes as a script would run it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/console/ChildProgram.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using quib::testing::Child;
 
-std::string program() {
-    const char* path = std::getenv("QUIB_CONSOLE");
-    return path != nullptr ? path : "";
-}
-
-// The program with its standard input, output and error on pipes.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& arguments) {
-        std::array<int, 2> in{}, out{}, err{};
-        if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            posix_spawn_file_actions_addclose(&actions, fd);
-        std::vector<std::string> all{program()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        in_ = in[1];
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~Child() {
-        closeInput();
-        if (pid_ > 0 && !waited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        for (const int fd : {out_, err_})
-            if (fd >= 0) close(fd);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool running() const { return pid_ > 0; }
-
-    void write(const std::string& text) {
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::write(in_, text.data() + done, text.size() - done);
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    void closeInput() {
-        if (in_ >= 0) close(in_);
-        in_ = -1;
-    }
-
-    // The next line of standard output, or nothing when none comes within the time:
-    // the time only keeps a broken program from stalling the test.
-    std::optional<std::string> readLine(std::chrono::milliseconds patience = std::chrono::seconds(10)) {
-        for (;;) {
-            if (const auto end = pending_.find('\n'); end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                return line;
-            }
-            pollfd ready{out_, POLLIN, 0};
-            if (poll(&ready, 1, static_cast<int>(patience.count())) <= 0) return std::nullopt;
-            std::array<char, 4096> buffer{};
-            const ssize_t n = read(out_, buffer.data(), buffer.size());
-            if (n <= 0) return std::nullopt;
-            pending_.append(buffer.data(), static_cast<std::size_t>(n));
-        }
-    }
-
-    // Closes the input, reads everything left and gives the exit code.
-    int finish(std::vector<std::string>& out, std::string& err) {
-        closeInput();
-        while (auto line = readLine()) out.push_back(*line);
-        std::array<char, 4096> buffer{};
-        for (ssize_t n; (n = read(err_, buffer.data(), buffer.size())) > 0;)
-            err.append(buffer.data(), static_cast<std::size_t>(n));
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int in_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    bool waited_ = false;
-    std::string pending_;
-};
+std::string program() { return quib::testing::programIn("QUIB_CONSOLE"); }
 
 std::string eventOf(const std::string& line) { return Json::parse(line).at("event").get<std::string>(); }
 
@@ -140,7 +35,7 @@ protected:
 };
 
 TEST_F(ConsoleProgram, AnswersEachLineAsSoonAsItIsRead) {
-    Child child({"--json", "--messenger", "builtin"});
+    Child child(program(), {"--json", "--messenger", "builtin"});
     ASSERT_TRUE(child.running());
     std::vector<std::string> start;
     while (start.size() < 7) {
@@ -189,7 +84,7 @@ TEST_F(ConsoleProgram, ExitCodesTellStartUpFailuresFromBadArguments) {
         // The built-in messenger whatever client may be running here.
         std::vector<std::string> arguments{"--messenger", "builtin"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        Child child(arguments);
+        Child child(program(), arguments);
         ASSERT_TRUE(child.running());
         std::vector<std::string> out;
         std::string err;
@@ -201,6 +96,105 @@ TEST_F(ConsoleProgram, ExitCodesTellStartUpFailuresFromBadArguments) {
             EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
         }
     }
+}
+
+// The start-up events of --json on the built-in messenger with the conversation window open.
+constexpr std::size_t kStartUpEvents = 7;
+
+std::vector<std::string> afterStartUp(const std::vector<std::string>& lines) {
+    if (lines.size() < kStartUpEvents) return {};
+    return {lines.begin() + kStartUpEvents, lines.end()};
+}
+
+TEST_F(ConsoleProgram, ALineTooLongOrWithANulIsOneErrorAndTheNextLineIsAnswered) {
+    const std::string answered = R"({"from":"Ann","text":"hi"})"
+                                 "\n";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string message;  // the start of the error's message
+    };
+    const std::vector<Case> cases = {
+        {"a line of 2 MiB", std::string(2 * 1024 * 1024, 'a'), "line longer than 1048576 bytes, skipped"},
+        {"a string of 2 MiB", R"({"from":"Ann","text":")" + std::string(2 * 1024 * 1024, 'x') + "\"}",
+         "line longer than 1048576 bytes, skipped"},
+        {"a NUL byte after the object", std::string(R"({"from":"Ann","text":"hi"})") + '\0' + " garbage",
+         "not JSON: parse error at line 1, column 27: NUL byte (in a string it is written \\u0000)"},
+        {"a NUL byte before the object", std::string(1, '\0') + R"({"from":"Ann","text":"hi"})",
+         "not JSON: parse error at line 1, column 1: NUL byte (in a string it is written \\u0000)"},
+    };
+    for (const Case& c : cases) {
+        Child child(program(), {"--json", "--messenger", "builtin"});
+        ASSERT_TRUE(child.running());
+        child.write(c.line + "\n" + answered);
+        std::vector<std::string> out;
+        std::string err;
+        EXPECT_EQ(child.finish(out, err), 0) << c.name << ": " << err;
+        const std::vector<std::string> rest = afterStartUp(out);
+        ASSERT_EQ(eventsOf(rest), (std::vector<std::string>{"error", "sent", "log", "mood"})) << c.name;
+        EXPECT_EQ(Json::parse(rest[0]).at("message"), c.message) << c.name;
+    }
+}
+
+TEST_F(ConsoleProgram, ErrorsQuoteOnlyAShortStartOfTheInput) {
+    const std::string big(100000, 'z');
+    // Each line quotes a long part of itself, and what is quoted is cut short.
+    const std::vector<std::string> lines = {
+        R"({"from":"Ann","text":")" + big,  // the library quotes the string it was reading
+        R"({")" + big + R"(":"x"})",        // an unknown field
+        R"({"command":")" + big + R"("})",  // an unknown command
+        R"({"from":")" + big,               // an unended string as a name
+        big,                                // a bad literal: the library quotes only its first byte
+    };
+    Child child(program(), {"--json", "--messenger", "builtin"});
+    ASSERT_TRUE(child.running());
+    for (const std::string& line : lines) child.write(line + "\n");
+    std::vector<std::string> out;
+    std::string err;
+    EXPECT_EQ(child.finish(out, err), 0) << err;
+    const std::vector<std::string> rest = afterStartUp(out);
+    ASSERT_EQ(rest.size(), lines.size());
+    for (const std::string& line : rest) {
+        EXPECT_EQ(eventOf(line), "error");
+        EXPECT_LT(line.size(), 300U) << line.substr(0, 300);
+        if (&line != &rest.back()) {
+            EXPECT_NE(line.find("zzz..."), std::string::npos) << line.substr(0, 300);
+        }
+    }
+}
+
+TEST_F(ConsoleProgram, OutputThatCannotBeWrittenOrInputThatCannotBeReadEndsWithExitOne) {
+    struct Case {
+        const char* name;
+        quib::testing::Redirect redirect;
+        std::string mentions;
+    };
+    const std::vector<Case> cases = {
+        {"standard output full", {nullptr, "/dev/full", false}, "could not write to standard output"},
+        {"standard output closed", {nullptr, nullptr, true}, "could not write to standard output"},
+        {"standard input a directory", {"/", nullptr, false}, "could not read standard input: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        Child child(program(), {"--json", "--messenger", "builtin"}, c.redirect);
+        ASSERT_TRUE(child.running()) << c.name;
+        child.write(R"({"from":"Ann","text":"hi"})"
+                    "\n");
+        std::vector<std::string> out;
+        std::string err;
+        EXPECT_EQ(child.finish(out, err), 1) << c.name;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << c.name << ": " << err;
+    }
+    // A broken pipe, with SIGPIPE ignored (as this test does, and its children with it).
+    Child child(program(), {"--json", "--messenger", "builtin"});
+    ASSERT_TRUE(child.running());
+    ASSERT_TRUE(child.readLine().has_value());
+    child.closeOutput();
+    child.write(R"({"from":"Ann","text":"hi"})"
+                "\n");
+    std::vector<std::string> out;
+    std::string err;
+    EXPECT_EQ(child.finish(out, err), 1);
+    EXPECT_NE(err.find("could not write to standard output"), std::string::npos) << err;
 }
 
 }  // namespace

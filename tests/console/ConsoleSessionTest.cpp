@@ -238,13 +238,13 @@ TEST(ConsoleInput, EachLineNotUnderstoodGivesOneErrorAndNothingElse) {
     EXPECT_EQ(kinds(console->take()), (std::vector<std::string>{"sent", "log", "mood"}));
 }
 
-TEST(ConsoleInput, LoneSurrogatesArriveExactlyAndLeaveAsReplacementCharacters) {
+TEST(ConsoleInput, LoneSurrogatesArriveAndLeaveAsReplacementCharacters) {
     const auto console = Console::started();
     console->line(R"({"from":"\ud800","text":"hi"})");
     console->line(R"({"from":"\udc00\ud800","text":"hi"})");
-    EXPECT_TRUE(console->messenger().hasContact(std::u16string(1, char16_t{0xD800})));
-    EXPECT_TRUE(console->messenger().hasContact(std::u16string{char16_t{0xDC00}, char16_t{0xD800}}));
-    EXPECT_FALSE(console->messenger().hasContact(u"\uFFFD"));
+    EXPECT_TRUE(console->messenger().hasContact(u"\uFFFD"));
+    EXPECT_TRUE(console->messenger().hasContact(u"\uFFFD\uFFFD"));
+    EXPECT_FALSE(console->messenger().hasContact(std::u16string(1, char16_t{0xD800})));
     const Events events = console->take();
     ASSERT_EQ(kinds(events), (std::vector<std::string>{"sent", "log", "mood", "sent", "log", "mood"}));
     EXPECT_EQ(events[0].at("to"), "\xEF\xBF\xBD");

@@ -14,25 +14,27 @@ namespace {
 
 std::u16string units(std::initializer_list<char16_t> list) { return std::u16string(list); }
 
-TEST(JsonLineStrings, EscapesBecomeExactlyTheirCodeUnits) {
+TEST(JsonLineStrings, EscapesAreDecodedAndLoneSurrogatesReadAsReplacementCharacters) {
     struct Case {
         const char* json;  // the inside of the "text" string
         std::u16string text;
     };
     const std::vector<Case> cases = {
-        {R"(\ud800)", units({0xD800})},
-        {R"(\udfff)", units({0xDFFF})},
-        {R"(a\ud83dz)", units({u'a', 0xD83D, u'z'})},
-        {R"(\ude00\ud83d)", units({0xDE00, 0xD83D})},
+        {R"(\ud800)", units({0xFFFD})},
+        {R"(\udfff)", units({0xFFFD})},
+        {R"(a\ud83dz)", units({u'a', 0xFFFD, u'z'})},
+        {R"(\ude00\ud83d)", units({0xFFFD, 0xFFFD})},
         {R"(\ud83d\ude00)", units({0xD83D, 0xDE00})},
         {"\xF0\x9F\x98\x80", units({0xD83D, 0xDE00})},
-        {R"(\ud83d\ud83d)", units({0xD83D, 0xD83D})},
+        {R"(\ud83d\ud83d)", units({0xFFFD, 0xFFFD})},
+        {R"(\ud83d\ud83d\ude00)", units({0xFFFD, 0xD83D, 0xDE00})},
+        {R"(\ud83d\\ude00)", units({0xFFFD, u'\\', u'u', u'd', u'e', u'0', u'0'})},
         {R"(\u00E9\u00e9)", u"\u00e9\u00e9"},
         {"\xC3\xA9", u"\u00e9"},
         {R"(\u0000)", units({0})},
         {R"(\\ud800)", u"\\ud800"},
         {R"(\"\/\b\f\n\r\t)", u"\"/\b\f\n\r\t"},
-        {R"(caf\u00e9 \ud800 ok)", units({u'c', u'a', u'f', 0xE9, u' ', 0xD800, u' ', u'o', u'k'})},
+        {R"(caf\u00e9 \ud800 ok)", units({u'c', u'a', u'f', 0xE9, u' ', 0xFFFD, u' ', u'o', u'k'})},
         {"", u""},
     };
     for (const Case& c : cases) {
@@ -51,46 +53,51 @@ TEST(JsonLineStrings, FieldsMayComeInAnyOrderAndBeNestedAway) {
     const auto* sends = std::get_if<ContactSends>(&command);
     ASSERT_NE(sends, nullptr);
     EXPECT_EQ(sends->from, u"B\u00f6b");
-    EXPECT_EQ(sends->text, units({0xD800, u'x'}));
+    EXPECT_EQ(sends->text, units({0xFFFD, u'x'}));
     const Command nested = parseJsonLine(R"({"x":{"from":"no"},"from":"Ann","text":"hi"})");
     ASSERT_TRUE(std::holds_alternative<NotUnderstood>(nested));
     EXPECT_EQ(std::get<NotUnderstood>(nested).message, "unknown field \"x\"");
 }
 
-std::string described(const Command& command) {
-    if (const auto* sends = std::get_if<ContactSends>(&command))
-        return "sends " + testing::PrintToString(sends->from) + " " + testing::PrintToString(sends->text);
-    if (const auto* failed = std::get_if<NotUnderstood>(&command)) return "not understood: " + failed->message;
-    return "command " + std::to_string(command.index());
-}
-
-TEST(JsonLineStrings, TheQuickCheckOfFlatLinesAgreesWithTheJsonLibrary) {
-    std::vector<std::string> lines = {
-        R"({"from":"Ann","text":"hi"})", R"( { "from" : "Ann" , "text" : "hi" } )", "{}", "{ }", R"({"from":"Ann",})",
-        R"({"from":"Ann" "text":"x"})", R"({"from":"Ann","text":"x"} x)", R"({"from":"Ann","text":"x"}})",
-        R"({"from":"Ann","text":"\q"})", R"({"from":"Ann","text":"\u12"})", R"({"from":"Ann","text":"\ud800"})",
-        "{\"from\":\"Ann\",\"text\":\"a\tb\"}", "{\"from\":\"Ann\",\"text\":\"\xC3\"}",
-        "{\"from\":\"Ann\",\"text\":\"\xED\xA0\x80\"}", "{\"from\":\"Ann\",\"text\":\"\xF0\x9F\x98\x80\"}",
-        "{\"from\":\"Ann\",\"text\":\"\xE0\x80\x80\"}", "{\"from\":\"Ann\",\"text\":\"\xF4\x90\x80\x80\"}",
-        "{\"from\":\"Ann\",\"text\":\"\xC0\xAF\"}", "{\"from\":\"Ann\",\"text\":\"\xEF\xBF\xBF\"}",
-        "\t{\"command\":\"clear\"}\n", R"({"from":"Ann","text":"x")", R"({"from":"Ann","text":)", R"({"from")",
-        R"({"from":1,"text":"x"})", R"(["from","text"])", R"("from")", R"({"from":"","text":"x"})",
+TEST(JsonLineErrors, EachBadLineGivesItsOneReason) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"nope", "not JSON: parse error at line 1, column 2: syntax error while parsing value - invalid literal; "
+                 "last read: 'no'"},
+        {R"(["from","text"])", "not a JSON object"},
+        {R"("from")", "not a JSON object"},
+        {"{}", "expected \"from\" and \"text\", or \"command\""},
+        {R"({"from":"Ann"})", "missing field \"text\""},
+        {R"({"text":"x"})", "missing field \"from\""},
+        {R"({"from":"","text":"x"})", "\"from\" must name a contact"},
+        {R"({"from":1,"text":"x"})", "field \"from\" must be a string"},
+        {R"({"from":{"text":"x"},"text":"x"})", "field \"from\" must be a string"},
+        {R"({"from":"Ann","text":"x","from":"Bob"})", "field \"from\" given twice"},
+        {R"({"from":"Ann","x":1,"text":"x","from":"Bob"})", "unknown field \"x\""},
+        {R"({"command":"clear","from":"Ann"})", "\"command\" takes no other field"},
+        {R"({"command":"quit"})", "unknown command \"quit\""},
+        {R"({"\ud800":"x"})", "unknown field \"\xEF\xBF\xBD\""},
+        // The replaced escape keeps the library's columns true to the line.
+        {R"({"from":"\ud800)", "not JSON: parse error at line 1, column 16: syntax error while parsing value - "
+                               "invalid string: missing closing quote; last read: '\"\\uFFFD'"},
+        {"{\"from\":\"Ann\",\"text\":\"\xC3\"}", "not JSON: parse error at line 1, column 24: syntax error while "
+                                                "parsing value - invalid string: ill-formed UTF-8 byte; last read: "
+                                                "'\"\xC3\"'"},
+        // A NUL byte, which the JSON library would take for the end of the line, anywhere.
+        {std::string(R"({"from":"Ann","text":"x"})") + '\0' + "junk",
+         "not JSON: parse error at line 1, column 26: NUL byte (in a string it is written \\u0000)"},
+        {std::string(R"({"from":"Ann","text":"x)") + '\0' + "\"}",
+         "not JSON: parse error at line 1, column 24: NUL byte (in a string it is written \\u0000)"},
+        // What the library quotes of a long token is cut short.
+        {R"({"from":"Ann","text":")" + std::string(1000, 'y'),
+         "not JSON: parse error at line 1, column 1023: syntax error while parsing value - invalid string: missing "
+         "closing quote; last read: '\"" + std::string(39, 'y') + "...'"},
+        {R"({")" + std::string(1000, 'k') + R"(":1})", "unknown field \"" + std::string(40, 'k') + "...\""},
     };
-    // Lines put together from a fixed seed out of pieces of flat objects.
-    const std::vector<std::string> pieces = {
-        "{", "}", "\"from\"", "\"text\"", "\"command\"", "\"clear\"", ":", ",", " ", "\t", "\"x\\u00e9\"",
-        "\"\\ud83d\\ude00\"", "\"\\ud800\"", "\"\xC3\xA9\"", "\"\xC3\"", "\"\\\"\"", "\"", "\\", "1", "[", "]", "\x01",
-    };
-    std::mt19937 random(7);
-    for (int n = 0; n < 20000; ++n) {
-        std::string line = "{\"from\":\"Ann\"";
-        const int count = static_cast<int>(random() % 8);
-        for (int k = 0; k < count; ++k) line += pieces[random() % pieces.size()];
-        if (random() % 2 == 0) line += "}";
-        lines.push_back(line);
+    for (const auto& [line, reason] : cases) {
+        const Command command = parseJsonLine(line);
+        ASSERT_TRUE(std::holds_alternative<NotUnderstood>(command)) << testing::PrintToString(line);
+        EXPECT_EQ(std::get<NotUnderstood>(command).message, reason) << testing::PrintToString(line);
     }
-    for (const std::string& line : lines)
-        ASSERT_EQ(described(parseJsonLine(line)), described(parseJsonLineThoroughly(line))) << line;
 }
 
 TEST(JsonLineCommands, OnlyTheTwoCommandsAreKnown) {

@@ -31,6 +31,23 @@ TEST(ConsoleOptionsTest, EveryOptionIsTaken) {
               (std::vector<local::Operation>{local::Operation::SendText, local::Operation::UserName}));
 }
 
+TEST(ConsoleOptionsTest, AValueMayFollowAnEqualsSign) {
+    const auto options = parse({"--messenger=builtin", "--nickname=Zo=e", "--contact", "Bob", "--fail=sendText",
+                                "--nickname="});
+    ASSERT_TRUE(options.ok()) << options.error();
+    EXPECT_EQ(options.value().messenger, MessengerChoice::Builtin);
+    EXPECT_EQ(options.value().builtin.nickname, u"");
+    EXPECT_EQ(options.value().builtin.contact, u"Bob");
+    EXPECT_EQ(options.value().builtin.failing, (std::vector<local::Operation>{local::Operation::SendText}));
+    for (const auto& [spaced, joined] : std::vector<std::pair<std::string_view, std::string_view>>{
+             {"purple", "--messenger=purple"}, {"auto", "--messenger=auto"}, {"builtin", "--messenger=builtin"}}) {
+        const auto apart = parse({"--messenger", spaced});
+        const auto together = parse({joined});
+        ASSERT_TRUE(apart.ok() && together.ok()) << joined;
+        EXPECT_EQ(apart.value().messenger, together.value().messenger) << joined;
+    }
+}
+
 TEST(ConsoleOptionsTest, WrongArgumentsAreRefusedByName) {
     const std::vector<std::pair<std::vector<std::string_view>, std::string>> cases = {
         {{"--jsno"}, "--jsno"},
@@ -41,6 +58,12 @@ TEST(ConsoleOptionsTest, WrongArgumentsAreRefusedByName) {
         {{"--nickname"}, "--nickname"},
         {{"--contact", ""}, "--contact"},
         {{"--json", "--contact"}, "--contact"},
+        {{"--contact="}, "--contact needs a name"},
+        {{"--json=1"}, "--json takes no value"},
+        {{"--messenger=nope"}, "--messenger needs builtin, purple or auto"},
+        {{"--messenger"}, "--messenger needs builtin, purple or auto"},
+        {{"--messenger", "--json"}, "--messenger needs"},
+        {{"-json"}, "-json"},
     };
     for (const auto& [arguments, named] : cases) {
         const auto options = parse(arguments);

@@ -1,0 +1,34 @@
+// Which messenger Quib attaches to, chosen the same way by both programs:
+// --messenger builtin|purple|auto, auto (the default) taking Pidgin or Finch
+// when its service is on the session bus and the built-in messenger else.
+// Whether the service is there is asked over D-Bus, by the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/CommandLine.h"
+
+namespace quib {
+
+enum class MessengerChoice : std::uint8_t {
+    Auto,
+    Builtin,
+    Purple,  // Pidgin or Finch over D-Bus
+};
+
+enum class MessengerKind : std::uint8_t { Builtin, Purple };
+
+// The --messenger option, setting the choice.
+CommandOption messengerOption(MessengerChoice& choice);
+// The bus is asked only for Auto.
+MessengerKind chooseMessenger(MessengerChoice choice, const std::function<bool()>& purpleServiceOnBus);
+// What either program says on standard error when start-up failed: one line,
+// with how to go on when the failing messenger was Pidgin or Finch.
+std::string startUpFailure(std::string_view program, std::string_view error, MessengerKind kind);
+// What either program says on standard error once Quib is attached.
+std::string attachedNotice(MessengerKind kind);
+
+}  // namespace quib

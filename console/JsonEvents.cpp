@@ -1,0 +1,189 @@
+#include "console/JsonEvents.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "common/Utf.h"
+#include "emotion/Emotion.h"
+
+namespace quib::console {
+
+namespace {
+
+// Event lines are put together here rather than built as values of the JSON
+// library and dumped: that cost more than everything else the program does.
+// The bytes are the library's compact dump with ill-formed UTF-8 replaced:
+// only '"', '\\' and control characters are escaped, the usual five by letter
+// and the rest as \u00xx in lower case.
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendEscaped(std::string& out, unsigned char c) {
+    switch (c) {
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\b': out += "\\b"; return;
+        case '\f': out += "\\f"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: break;
+    }
+    out += "\\u00";
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 0xF]);
+}
+
+bool plainAscii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// A JSON string of any bytes: texts from outside the core may hold ill-formed UTF-8.
+void appendString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    while (!text.empty()) {
+        std::size_t run = 0;
+        while (run < text.size() && plainAscii(static_cast<unsigned char>(text[run]))) ++run;
+        out.append(text.substr(0, run));
+        text.remove_prefix(run);
+        if (text.empty()) break;
+        if (const auto c = static_cast<unsigned char>(text[0]); c < 0x80) {
+            appendEscaped(out, c);
+            text.remove_prefix(1);
+            continue;
+        }
+        const Utf8Sequence sequence = readUtf8(text);
+        if (sequence.wellFormed)
+            out.append(text.substr(0, sequence.length));
+        else
+            out += kReplacementUtf8;
+        text.remove_prefix(sequence.length);
+    }
+    out.push_back('"');
+}
+
+}  // namespace
+
+void JsonEvents::begin(std::string_view event) {
+    line_.clear();
+    line_ += "{\"event\":\"";
+    line_ += event;
+    line_.push_back('"');
+}
+
+// ,"KEY": ; keys are plain ASCII names.
+void JsonEvents::key(std::string_view name) {
+    line_ += ",\"";
+    line_ += name;
+    line_ += "\":";
+}
+
+void JsonEvents::text(std::u16string_view text) {
+    utf8_.clear();
+    appendUtf8(utf8_, text);
+    appendString(line_, utf8_);
+}
+
+void JsonEvents::number(long long value) {
+    std::array<char, 24> digits{};
+    const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    line_.append(digits.data(), written.ptr);
+}
+
+void JsonEvents::finish() {
+    line_ += "}\n";
+    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+}
+
+void JsonEvents::nickname(const std::u16string& text) {
+    begin("nickname");
+    key("text");
+    this->text(text);
+    finish();
+}
+
+void JsonEvents::status(StatusCode code) {
+    begin("status");
+    key("code");
+    number(static_cast<std::int32_t>(code));
+    finish();
+}
+
+void JsonEvents::typed(const std::u16string&, const std::u16string& text) {
+    begin("typed");
+    key("text");
+    this->text(text);
+    finish();
+}
+
+void JsonEvents::said(const std::u16string& to, const std::u16string& text) {
+    begin("said");
+    key("to");
+    this->text(to);
+    key("text");
+    this->text(text);
+    finish();
+}
+
+void JsonEvents::sent(const std::u16string& to, const std::u16string& header, const std::u16string& text) {
+    begin("sent");
+    key("to");
+    this->text(to);
+    key("header");
+    // Every reply carries the same header, so its escaped form is kept.
+    if (header != headerText_ || headerJson_.empty()) {
+        headerText_ = header;
+        headerJson_.clear();
+        appendString(headerJson_, toUtf8(header));
+    }
+    line_ += headerJson_;
+    key("text");
+    this->text(text);
+    finish();
+}
+
+void JsonEvents::logged(std::u16string_view line) {
+    begin("log");
+    key("line");
+    text(line);
+    finish();
+}
+
+void JsonEvents::cleared() {
+    begin("cleared");
+    finish();
+}
+
+void JsonEvents::mood(std::int16_t level, const std::optional<MoodPicture>& picture) {
+    begin("mood");
+    key("level");
+    number(level);
+    key("redrawn");
+    line_ += picture ? "true" : "false";
+    if (picture) {
+        key("word");
+        appendString(line_, DescEmot(level));
+        key("caption");
+        text(picture->caption);
+        // The fill top is the bar's top plus a whole offset, so it is whole itself.
+        key("fillTop");
+        number(std::lround(picture->fillTop));
+        key("color");
+        line_.push_back('[');
+        number(picture->colour.red);
+        line_.push_back(',');
+        number(picture->colour.green);
+        line_.push_back(',');
+        number(picture->colour.blue);
+        line_.push_back(']');
+    }
+    finish();
+}
+
+void JsonEvents::error(std::string_view message) {
+    begin("error");
+    key("message");
+    appendString(line_, message);
+    finish();
+}
+
+}  // namespace quib::console

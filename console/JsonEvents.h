@@ -1,0 +1,43 @@
+// Writing the event lines of quib-console --json (the contract is in
+// console/JsonLines.h).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "console/EventSink.h"
+
+namespace quib::console {
+
+class JsonEvents final : public EventSink {
+public:
+    explicit JsonEvents(std::ostream& out) : out_(out) {}
+
+    void nickname(const std::u16string& text) override;
+    void status(StatusCode code) override;
+    void typed(const std::u16string& contact, const std::u16string& text) override;
+    void said(const std::u16string& to, const std::u16string& text) override;
+    void sent(const std::u16string& to, const std::u16string& header, const std::u16string& text) override;
+    void contactSaid(const std::u16string&, const std::u16string&) override {}
+    void logged(std::u16string_view line) override;
+    void cleared() override;
+    void mood(std::int16_t level, const std::optional<MoodPicture>& picture) override;
+    void error(std::string_view message) override;
+    void note(std::string_view) override {}
+
+private:
+    void begin(std::string_view event);
+    void key(std::string_view name);
+    void text(std::u16string_view text);
+    void number(long long value);
+    void finish();
+
+    std::ostream& out_;
+    std::string line_;  // the line being written, kept for its capacity
+    std::string utf8_;  // a text being written, likewise
+    std::u16string headerText_;
+    std::string headerJson_;
+};
+
+}  // namespace quib::console
