@@ -104,7 +104,18 @@ std::u16string fromUtf8(std::string_view text) {
 std::string wellFormedUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    appendWellFormedUtf8(out, text);
+    return out;
+}
+
+void appendWellFormedUtf8(std::string& out, std::string_view text) {
     while (!text.empty()) {
+        // ASCII, by far the most of any text, is taken a run at a time.
+        std::size_t ascii = 0;
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+        out.append(text.substr(0, ascii));
+        text.remove_prefix(ascii);
+        if (text.empty()) return;
         const Utf8Sequence sequence = readUtf8(text);
         if (sequence.wellFormed)
             out.append(text.substr(0, sequence.length));
@@ -112,7 +123,6 @@ std::string wellFormedUtf8(std::string_view text) {
             out += kReplacementUtf8;
         text.remove_prefix(sequence.length);
     }
-    return out;
 }
 
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {

@@ -34,6 +34,7 @@ void appendUtf8(std::string& out, char32_t c);
 std::u16string fromUtf8(std::string_view text);
 // The text with every ill-formed subpart replaced.
 std::string wellFormedUtf8(std::string_view text);
+void appendWellFormedUtf8(std::string& out, std::string_view text);
 // The longest start of the text of at most so many bytes that ends between
 // two sequences (a whole sequence is never cut in two).
 std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);

@@ -35,28 +35,21 @@ void appendEscaped(std::string& out, unsigned char c) {
     out.push_back(kHex[c & 0xF]);
 }
 
-bool plainAscii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+bool escaped(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// A JSON string of any bytes: texts from outside the core may hold ill-formed UTF-8.
+// A JSON string of any bytes: texts from outside the core may hold ill-formed
+// UTF-8. What is escaped is all ASCII, which never belongs to an ill-formed
+// subpart, so the text can be cut there and each piece made well-formed alone.
 void appendString(std::string& out, std::string_view text) {
     out.push_back('"');
     while (!text.empty()) {
         std::size_t run = 0;
-        while (run < text.size() && plainAscii(static_cast<unsigned char>(text[run]))) ++run;
-        out.append(text.substr(0, run));
+        while (run < text.size() && !escaped(static_cast<unsigned char>(text[run]))) ++run;
+        appendWellFormedUtf8(out, text.substr(0, run));
         text.remove_prefix(run);
         if (text.empty()) break;
-        if (const auto c = static_cast<unsigned char>(text[0]); c < 0x80) {
-            appendEscaped(out, c);
-            text.remove_prefix(1);
-            continue;
-        }
-        const Utf8Sequence sequence = readUtf8(text);
-        if (sequence.wellFormed)
-            out.append(text.substr(0, sequence.length));
-        else
-            out += kReplacementUtf8;
-        text.remove_prefix(sequence.length);
+        appendEscaped(out, static_cast<unsigned char>(text[0]));
+        text.remove_prefix(1);
     }
     out.push_back('"');
 }
