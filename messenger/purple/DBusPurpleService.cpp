@@ -20,8 +20,13 @@ const QString kReceivedImMsgSignature = QStringLiteral("issiu");
 
 constexpr const char* kNotRunning = "Pidgin/Finch is not running";
 
+// Qt D-Bus takes an int of milliseconds, where 0 and below mean its own default of 25 s: every wait is kept
+// between one millisecond and ten minutes.
+constexpr std::chrono::milliseconds kShortestWait{1};
+constexpr std::chrono::milliseconds kLongestWait{std::chrono::minutes(10)};
+
 int milliseconds(std::chrono::milliseconds timeout) {
-    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, 600000));
+    return static_cast<int>(std::clamp(timeout, kShortestWait, kLongestWait).count());
 }
 
 bool isTimeout(const QString& errorName) {

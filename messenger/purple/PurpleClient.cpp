@@ -129,9 +129,7 @@ void PurpleClient::ReceivedImMsg(PurpleId account, const std::u16string& sender,
                                  PurpleId conversation, std::uint32_t flags) {
     // The user's own words, typed on another device and echoed back by the
     // server, are no incoming text: answering them would answer the user.
-    constexpr std::uint32_t kSentByUser = 0x1;
-    constexpr std::uint32_t kSentElsewhere = 0x10000;
-    if (handler_ == nullptr || (flags & (kSentByUser | kSentElsewhere)) != 0) return;
+    if (handler_ == nullptr || (flags & (kPurpleMessageSend | kPurpleMessageRemoteSend)) != 0) return;
     // The contact's text as typed: the client turns its own HTML back (entities, line breaks, markup).
     std::u16string text;
     if (!message.empty()) {

@@ -19,6 +19,12 @@ using PurpleId = std::int32_t;
 // The client's conversation types (PurpleConversationType).
 inline constexpr PurpleId kPurpleConvIm = 1;
 
+// The client's message flags (PurpleMessageFlags) that Quib looks at.
+inline constexpr std::uint32_t kPurpleMessageSend = 0x1;          // written by the user here
+inline constexpr std::uint32_t kPurpleMessageRecv = 0x2;          // received from the other side
+inline constexpr std::uint32_t kPurpleMessageAutoResp = 0x8;      // an automatic reply
+inline constexpr std::uint32_t kPurpleMessageRemoteSend = 0x10000;  // written by the user on another device
+
 // Told of the client's incoming instant messages.
 class PurpleListener {
 public:

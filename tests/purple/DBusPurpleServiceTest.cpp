@@ -72,6 +72,11 @@ public:
         return QDBusConnection::sessionBus().call(request, QDBus::Block, 10000);
     }
     int answered() { return control("Answered").arguments().value(0).toInt(); }
+    // Ends a hang started by HangOnNextCall.
+    void resume() {
+        process_.write("\n");
+        process_.waitForBytesWritten(10000);
+    }
 
     void quit() {
         if (process_.state() == QProcess::NotRunning) return;
@@ -144,7 +149,7 @@ TEST_F(DBusPurpleServiceTest, OnlyTheOwnersMessagesWithTheRealSignatureArePassed
 }
 
 TEST_F(DBusPurpleServiceTest, AfterOneCallRunsOutOfTimeTheOthersFailAtOnceUntilTheClientAnswers) {
-    (void)fake_->control("Hang", {2.0});
+    (void)fake_->control("HangOnNextCall");
     const auto late = service_->PurpleAccountsGetAllActive();
     ASSERT_FALSE(late.ok());
     EXPECT_NE(late.error().find("did not answer PurpleAccountsGetAllActive within 300 ms"), std::string::npos)
@@ -154,6 +159,7 @@ TEST_F(DBusPurpleServiceTest, AfterOneCallRunsOutOfTimeTheOthersFailAtOnceUntilT
     ASSERT_FALSE(meanwhile.ok());
     EXPECT_NE(meanwhile.error().find("not answering"), std::string::npos) << meanwhile.error();
 
+    fake_->resume();
     ASSERT_TRUE(eventually([&] { return service_->answering(); })) << "the client answers again after its pause";
     EXPECT_TRUE(service_->PurpleAccountGetNameForDisplay(3).ok());
     // The call that ran out of time reached the client late; the one made meanwhile never went.

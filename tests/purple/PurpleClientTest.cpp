@@ -153,14 +153,27 @@ TEST_F(PurpleClientTest, AMessageWhoseTextCannotBeReadRaisesNoEvent) {
 }
 
 TEST_F(PurpleClientTest, TheUsersOwnEchoedMessagesAreNotAnswered) {
+    struct Case {
+        const char* behaviour;
+        std::uint32_t flags;
+        bool answered;
+    };
+    const Case cases[] = {
+        // The client's own numbers, written out, so a wrong constant shows.
+        {"sent by the user", 0x1, false},
+        {"sent from the user's other device", 0x10000, false},
+        {"received, and sent from the user's other device", 0x2 | 0x10000, false},
+        {"a contact's message", 0x2, true},
+        {"a contact's auto-reply is still text", 0x2 | 0x8, true},
+    };
     auto client = attach();
     ASSERT_TRUE(client);
     client->subscribe(&recorder);
-    fake->receive(kAccount, kSender, u"hi", kConversation, 0x1);      // sent by the user
-    fake->receive(kAccount, kSender, u"hi", kConversation, 0x10001);  // sent from the user's other device
-    EXPECT_EQ(recorder.events, 0);
-    fake->receive(kAccount, kSender, u"hi", kConversation, 0x2 | 0x8);  // a contact's auto-reply is still text
-    EXPECT_EQ(recorder.events, 1);
+    for (const Case& c : cases) {
+        const int before = recorder.events;
+        fake->receive(kAccount, kSender, u"hi", kConversation, c.flags);
+        EXPECT_EQ(recorder.events - before, c.answered ? 1 : 0) << c.behaviour;
+    }
 }
 
 TEST_F(PurpleClientTest, WithoutAHandlerNothingIsAsked) {
