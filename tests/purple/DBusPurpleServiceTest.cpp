@@ -38,7 +38,9 @@ public:
                        PurpleId conversation, std::uint32_t) override {
         received.push_back({account, sender, message, conversation});
     }
+    void clientBack() override { ++backs; }
     std::vector<Received> received;
+    int backs = 0;
 };
 
 // Runs the event loop until the condition holds or the time is up.
@@ -148,6 +150,16 @@ TEST_F(DBusPurpleServiceTest, OnlyTheOwnersMessagesWithTheRealSignatureArePassed
     EXPECT_EQ(got.conversation, 0);
 }
 
+TEST_F(DBusPurpleServiceTest, SignalsFromAnyoneButTheOwnerCostNoCall) {
+    const std::uint64_t before = service_->callsMade();
+    constexpr int kStrangers = 50;
+    for (int i = 0; i < kStrangers; ++i) (void)fake_->control("Emit", {QStringLiteral("stranger")});
+    (void)fake_->control("Emit", {QStringLiteral("real")});
+    ASSERT_TRUE(eventually([&] { return !listener_.received.empty(); }));
+    EXPECT_EQ(listener_.received.size(), 1u);
+    EXPECT_EQ(service_->callsMade(), before) << "a signal from a stranger made Quib wait for an answer";
+}
+
 TEST_F(DBusPurpleServiceTest, AfterOneCallRunsOutOfTimeTheOthersFailAtOnceUntilTheClientAnswers) {
     (void)fake_->control("HangOnNextCall");
     const auto late = service_->PurpleAccountsGetAllActive();
@@ -183,6 +195,9 @@ TEST_F(DBusPurpleServiceTest, WhenTheClientGoesAndAnotherComesTheRunMovesOn) {
     EXPECT_TRUE(service_->PurpleAccountsGetAllActive().ok());
     (void)fake_->control("Emit", {QStringLiteral("real")});
     EXPECT_TRUE(eventually([&] { return listener_.received.size() == 1; })) << "signals of the new client arrive";
+    EXPECT_TRUE(eventually([&] { return listener_.backs == 1; })) << "the listener hears that a client is back";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener_.backs, 1) << "once per client";
 }
 
 TEST(PurpleOwnerOnBus, TellsWhetherAClientIsThere) {

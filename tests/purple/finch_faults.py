@@ -2,7 +2,8 @@
 
 1. Finch is killed outright (SIGKILL, no goodbye on the bus) right after the
    contact's message reaches it, in the middle of the conversation, and
-   started again: Quib keeps running and answers the next message.
+   started again: Quib keeps running, tags the nickname and sets Away again
+   (the killed Finch never saved them), and answers the next message.
 2. Finch stops answering (SIGSTOP) while Quib runs: Quib still reads and
    answers its own input at once; Restore Original Nickname fails within the
    backend's call timeout (and a little more) and ends the program as a
@@ -66,8 +67,13 @@ async def killed_mid_conversation(net, contact, quib):
         contact.received.get_nowait()
 
     net.start_finch()
-    await net.finch_signed_in()
-    await contact.sees("available")
+    account = await net.finch_signed_in()
+    # A killed Finch never saved the tag or Away: Quib sets both again, once, and says so.
+    await contact.sees("away")
+    await until(lambda: net.call("PurpleAccountGetAlias", account) == e2e.ME_ALIAS + " [Quib Loaded]",
+                "the tag is back on the restarted Finch")
+    await until(lambda: b"came back without the nickname Quib set" in quib.stderr
+                and b"came back without Away" in quib.stderr, "Quib notes what it set again")
     await e2e.answers(contact, quib, "hi", "Hello ", "the reply to hi after Finch was killed and restarted")
     await e2e.answers(contact, quib, "goodbye", "Goodbye " + ANN_ROSTER_NAME, "a personal reply after the restart")
 
@@ -93,7 +99,8 @@ async def stopped_while_running(net, quib):
         except asyncio.TimeoutError:
             raise Failed("Quib hung on a client that does not answer")
         took = time.monotonic() - started
-        await until(lambda: b"did not answer" in quib.stderr, "Quib says the client did not answer")
+        await until(lambda: b"did not answer in time and may still carry out part of the change" in quib.stderr,
+                    "Quib says the client did not answer and what may still happen")
         check(code == 1, f"a failed restore ends Quib with 1, not {code}")
         check(took <= CALL_TIMEOUT + LATE,
               f"the restore failed after {took:.2f} s, the call timeout being {CALL_TIMEOUT} s")
