@@ -32,9 +32,38 @@ void toStandardError(const std::string& notice) { std::cerr << "quib: " << notic
 
 }  // namespace
 
-PurpleSession::PurpleSession(std::shared_ptr<PurpleService> service, PurpleId account, std::u16string contact,
-                             PurpleId conversation)
+void PurpleRunMemo::sameRun() {
+    if (service_->run() == run_) return;
+    run_ = service_->run();
+    ims_.clear();
+    buddies_.clear();
+}
+
+Result<PurpleId> PurpleRunMemo::imOf(PurpleId conversation) {
+    sameRun();
+    if (const auto known = ims_.find(conversation); known != ims_.end()) return Result<PurpleId>::of(known->second);
+    auto im = service_->PurpleConvIm(conversation);
+    if (im && im.value() != 0) ims_[conversation] = im.value();
+    return im;
+}
+
+Result<PurpleId> PurpleRunMemo::buddyOf(PurpleId account, const std::u16string& sender) {
+    sameRun();
+    const auto key = std::make_pair(account, bareAccountName(sender));
+    if (const auto known = buddies_.find(key); known != buddies_.end()) return Result<PurpleId>::of(known->second);
+    auto buddy = service_->PurpleFindBuddy(account, sender);
+    if (buddy && buddy.value() != 0) buddies_[key] = buddy.value();
+    return buddy;
+}
+
+void PurpleRunMemo::forgetBuddy(PurpleId account, const std::u16string& sender) {
+    buddies_.erase(std::make_pair(account, bareAccountName(sender)));
+}
+
+PurpleSession::PurpleSession(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo,
+                             PurpleId account, std::u16string contact, PurpleId conversation)
     : service_(std::move(service)),
+      memo_(std::move(memo)),
       run_(service_->run()),
       account_(account),
       contact_(std::move(contact)),
@@ -59,23 +88,41 @@ Outcome PurpleSession::sendText(const std::u16string& /*header*/, const std::u16
     if (text.empty()) return Outcome::success();
     auto conv = conversation();
     if (!conv) return conv.outcome();
-    auto im = service_->PurpleConvIm(conv.value());
+    auto im = memo_->imOf(conv.value());
     if (!im) return im.outcome();
     if (im.value() == 0) return Outcome::failure("the conversation is not an instant-message conversation");
     return service_->PurpleConvImSend(im.value(), purpleHtmlFromPlain(text));
 }
 
-PurpleUser::PurpleUser(std::shared_ptr<PurpleService> service, PurpleId account, std::u16string name)
-    : service_(std::move(service)), run_(service_->run()), account_(account), name_(std::move(name)) {}
+PurpleUser::PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, PurpleId account,
+                       std::u16string name)
+    : service_(std::move(service)),
+      memo_(std::move(memo)),
+      run_(service_->run()),
+      account_(account),
+      name_(std::move(name)) {}
 
 Result<std::u16string> PurpleUser::userName() {
     if (service_->run() != run_) return Result<std::u16string>::failure(kRestarted);
-    auto buddy = service_->PurpleFindBuddy(account_, name_);
-    if (!buddy) return Result<std::u16string>::failure(buddy.error());
-    if (buddy.value() != 0) {
+    if (known_) return Result<std::u16string>::of(*known_);
+    auto name = askName();
+    if (name) known_ = name.value();
+    return name;
+}
+
+Result<std::u16string> PurpleUser::askName() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto buddy = memo_->buddyOf(account_, name_);
+        if (!buddy) return Result<std::u16string>::failure(buddy.error());
+        if (buddy.value() == 0) break;
         auto alias = service_->PurpleBuddyGetAlias(buddy.value());
-        if (!alias) return alias;
-        if (!alias.value().empty()) return alias;
+        if (alias) {
+            if (!alias.value().empty()) return alias;
+            break;
+        }
+        // A buddy kept from an earlier message may have left the roster since: looked up once more.
+        if (!service_->answering()) return alias;
+        memo_->forgetBuddy(account_, name_);
     }
     return Result<std::u16string>::of(bareAccountName(name_));
 }
@@ -101,6 +148,7 @@ Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<Purpl
 PurpleClient::PurpleClient(std::shared_ptr<PurpleService> service, PurpleId account, Identity identity,
                            Notice notice)
     : service_(std::move(service)),
+      memo_(std::make_shared<PurpleRunMemo>(service_)),
       identity_(std::move(identity)),
       accountRun_(service_->run()),
       account_(account),
@@ -232,14 +280,15 @@ void PurpleClient::ReceivedImMsg(PurpleId account, const std::u16string& sender,
     if (handler_ == nullptr || (flags & (kPurpleMessageSend | kPurpleMessageRemoteSend)) != 0) return;
     if (fromTheUser(sender)) return;
     // The contact's text as typed: the client turns its own HTML back (entities, line breaks, markup).
-    std::u16string text;
-    if (!message.empty()) {
+    // A text without tags or entities is already plain, and needs no call.
+    std::u16string text = message;
+    if (message.find_first_of(u"<&") != std::u16string::npos) {
         auto plain = service_->PurpleMarkupStripHtml(message);
         if (!plain) return;
         text = std::move(plain).value();
     }
-    auto session = std::make_shared<PurpleSession>(service_, account, sender, conversation);
-    auto user = std::make_shared<PurpleUser>(service_, account, sender);
+    auto session = std::make_shared<PurpleSession>(service_, memo_, account, sender, conversation);
+    auto user = std::make_shared<PurpleUser>(service_, memo_, account, sender);
     bool enableDefault = true;
     (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text, &enableDefault);
 }

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messenger/MessengerClient.h"
@@ -19,13 +21,35 @@
 
 namespace quib {
 
+// What the client told about its objects during one run, kept so that a
+// message costs as few calls as it can: the IM of each conversation, and the
+// buddy of each sender found in the roster. Emptied when the run moves on.
+class PurpleRunMemo {
+public:
+    explicit PurpleRunMemo(std::shared_ptr<PurpleService> service) : service_(std::move(service)) {}
+    // The IM of the conversation, asked once per conversation and run.
+    Result<PurpleId> imOf(PurpleId conversation);
+    // The roster buddy of the sender, or 0 (asked every time, since the contact may be added meanwhile).
+    Result<PurpleId> buddyOf(PurpleId account, const std::u16string& sender);
+    // A buddy that has gone from the roster.
+    void forgetBuddy(PurpleId account, const std::u16string& sender);
+
+private:
+    void sameRun();
+
+    std::shared_ptr<PurpleService> service_;
+    std::uint64_t run_ = 0;
+    std::map<PurpleId, PurpleId> ims_;
+    std::map<std::pair<PurpleId, std::u16string>, PurpleId> buddies_;
+};
+
 // A conversation with one contact on one account. The conversation id is 0
 // when the message that made it was the first; the conversation the client
 // made for it is looked up when a reply goes out.
 class PurpleSession final : public ImSession {
 public:
-    PurpleSession(std::shared_ptr<PurpleService> service, PurpleId account, std::u16string contact,
-                  PurpleId conversation);
+    PurpleSession(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, PurpleId account,
+                  std::u16string contact, PurpleId conversation);
     // The header belongs to the original protocol; the client has no place for it, so only the text goes.
     Outcome sendText(const std::u16string& header, const std::u16string& text) override;
 
@@ -33,6 +57,7 @@ private:
     Result<PurpleId> conversation();
 
     std::shared_ptr<PurpleService> service_;
+    std::shared_ptr<PurpleRunMemo> memo_;
     std::uint64_t run_;
     PurpleId account_;
     std::u16string contact_;
@@ -41,15 +66,21 @@ private:
 
 class PurpleUser final : public MessengerUser {
 public:
-    PurpleUser(std::shared_ptr<PurpleService> service, PurpleId account, std::u16string name);
-    // The contact's name in the user's roster, else the account name without resource.
+    PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, PurpleId account,
+               std::u16string name);
+    // The contact's name in the user's roster, else the account name without resource; asked of the client
+    // once, since it serves one message.
     Result<std::u16string> userName() override;
 
 private:
+    Result<std::u16string> askName();
+
     std::shared_ptr<PurpleService> service_;
+    std::shared_ptr<PurpleRunMemo> memo_;
     std::uint64_t run_;
     PurpleId account_;
     std::u16string name_;
+    std::optional<std::u16string> known_;
 };
 
 // The account Quib reads, tags and restores is the client's first enabled
@@ -102,6 +133,7 @@ private:
     Result<bool> isAway();
 
     std::shared_ptr<PurpleService> service_;
+    std::shared_ptr<PurpleRunMemo> memo_;
     Identity identity_;
     std::uint64_t accountRun_;
     PurpleId account_;

@@ -181,7 +181,7 @@ TEST_F(PurpleClientTest, AMessageWhoseTextCannotBeReadRaisesNoEvent) {
     auto client = attach();
     ASSERT_TRUE(client);
     fake->failing = {"PurpleMarkupStripHtml"};
-    EXPECT_EQ(receive(*client, u"hi").events, 0);
+    EXPECT_EQ(receive(*client, u"a &lt; b").events, 0);
 }
 
 TEST_F(PurpleClientTest, TheUsersOwnEchoedMessagesAreNotAnswered) {
@@ -324,7 +324,59 @@ TEST_F(PurpleClientTest, TheSendersNameIsTheRosterNameElseTheBareAccountName) {
         EXPECT_EQ(name.value(), c.name) << c.behaviour;
     }
     fake->failing = {"PurpleFindBuddy"};
+    receive(*client, u"hi", kConversation, u"dan@localhost/x");
     EXPECT_FALSE(recorder.user->userName().ok()) << "a roster that cannot be read";
+}
+
+TEST_F(PurpleClientTest, AMessageCostsAtMostThreeCallsAnsweredAndOneUnanswered) {
+    fake->stripped[u"<b>hi</b>"] = u"hi";
+    auto client = attach();
+    ASSERT_TRUE(client);
+    // As the console does it: the sender's name for the incoming text, for the log line and for the sent
+    // text, and for an answered message one reply.
+    bool answer = true;
+    recorder.during = [&answer](Recorder& r) {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(r.user->userName().ok());
+        if (answer) {
+            EXPECT_TRUE(r.session->sendText(u"", u"Hello ").ok());
+        }
+    };
+    receive(*client, u"hi");  // the first message of the conversation finds what later ones reuse
+    struct Case {
+        const char* behaviour;
+        std::u16string html;
+        bool answered;
+        int calls;
+    };
+    const Case cases[] = {
+        {"answered", u"hi", true, 2},
+        {"unanswered", u"Hi", false, 1},
+        {"answered, in markup", u"<b>hi</b>", true, 3},
+    };
+    for (const Case& c : cases) {
+        answer = c.answered;
+        fake->calls.clear();
+        receive(*client, c.html);
+        EXPECT_EQ(static_cast<int>(fake->calls.size()), c.calls) << c.behaviour;
+    }
+    EXPECT_EQ(fake->sent.size(), 3u);
+}
+
+TEST_F(PurpleClientTest, ABuddyGoneFromTheRosterIsLookedUpAgain) {
+    auto client = attach();
+    ASSERT_TRUE(client);
+    receive(*client, u"hi");
+    EXPECT_EQ(recorder.user->userName().value(), u"Ann");
+    fake->buddies = {{90, kAccount, u"ann@localhost", u"Ann Again"}};
+    receive(*client, u"hi");
+    EXPECT_EQ(recorder.user->userName().value(), u"Ann Again");
+    fake->buddies.clear();
+    receive(*client, u"hi");
+    EXPECT_EQ(recorder.user->userName().value(), u"ann@localhost");
+    // A contact added to the roster meanwhile is found at once.
+    fake->buddies = {{91, kAccount, u"ann@localhost", u"Ann Three"}};
+    receive(*client, u"hi");
+    EXPECT_EQ(recorder.user->userName().value(), u"Ann Three");
 }
 
 TEST_F(PurpleClientTest, AfterTheClientRestartsOldIdsAreNeverUsed) {
