@@ -32,34 +32,6 @@ void toStandardError(const std::string& notice) { std::cerr << "quib: " << notic
 
 }  // namespace
 
-void PurpleRunMemo::sameRun() {
-    if (service_->run() == run_) return;
-    run_ = service_->run();
-    ims_.clear();
-    buddies_.clear();
-}
-
-Result<PurpleId> PurpleRunMemo::imOf(PurpleId conversation) {
-    sameRun();
-    if (const auto known = ims_.find(conversation); known != ims_.end()) return Result<PurpleId>::of(known->second);
-    auto im = service_->PurpleConvIm(conversation);
-    if (im && im.value() != 0) ims_[conversation] = im.value();
-    return im;
-}
-
-Result<PurpleId> PurpleRunMemo::buddyOf(PurpleId account, const std::u16string& sender) {
-    sameRun();
-    const auto key = std::make_pair(account, bareAccountName(sender));
-    if (const auto known = buddies_.find(key); known != buddies_.end()) return Result<PurpleId>::of(known->second);
-    auto buddy = service_->PurpleFindBuddy(account, sender);
-    if (buddy && buddy.value() != 0) buddies_[key] = buddy.value();
-    return buddy;
-}
-
-void PurpleRunMemo::forgetBuddy(PurpleId account, const std::u16string& sender) {
-    buddies_.erase(std::make_pair(account, bareAccountName(sender)));
-}
-
 PurpleSession::PurpleSession(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo,
                              PurpleId account, std::u16string contact, PurpleId conversation)
     : service_(std::move(service)),

@@ -9,39 +9,16 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "messenger/MessengerClient.h"
+#include "messenger/purple/PurpleRunMemo.h"
 #include "messenger/purple/PurpleService.h"
 
 namespace quib {
-
-// What the client told about its objects during one run, kept so that a
-// message costs as few calls as it can: the IM of each conversation, and the
-// buddy of each sender found in the roster. Emptied when the run moves on.
-class PurpleRunMemo {
-public:
-    explicit PurpleRunMemo(std::shared_ptr<PurpleService> service) : service_(std::move(service)) {}
-    // The IM of the conversation, asked once per conversation and run.
-    Result<PurpleId> imOf(PurpleId conversation);
-    // The roster buddy of the sender, or 0 (asked every time, since the contact may be added meanwhile).
-    Result<PurpleId> buddyOf(PurpleId account, const std::u16string& sender);
-    // A buddy that has gone from the roster.
-    void forgetBuddy(PurpleId account, const std::u16string& sender);
-
-private:
-    void sameRun();
-
-    std::shared_ptr<PurpleService> service_;
-    std::uint64_t run_ = 0;
-    std::map<PurpleId, PurpleId> ims_;
-    std::map<std::pair<PurpleId, std::u16string>, PurpleId> buddies_;
-};
 
 // A conversation with one contact on one account. The conversation id is 0
 // when the message that made it was the first; the conversation the client
