@@ -20,8 +20,13 @@ const QString kReceivedImMsgSignature = QStringLiteral("issiu");
 
 constexpr const char* kNotRunning = "Pidgin/Finch is not running";
 
+// Qt D-Bus takes an int of milliseconds, where 0 and below mean its own default of 25 s: every wait is kept
+// between one millisecond and ten minutes.
+constexpr std::chrono::milliseconds kShortestWait{1};
+constexpr std::chrono::milliseconds kLongestWait{std::chrono::minutes(10)};
+
 int milliseconds(std::chrono::milliseconds timeout) {
-    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, 600000));
+    return static_cast<int>(std::clamp(timeout, kShortestWait, kLongestWait).count());
 }
 
 bool isTimeout(const QString& errorName) {
@@ -67,6 +72,7 @@ QString DBusPurpleService::askOwner() {
     QDBusMessage request = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
                                                           QStringLiteral("GetNameOwner"));
     request << QString::fromLatin1(kServiceName);
+    ++callsMade_;
     const QDBusMessage reply = bus_.call(request, QDBus::Block, milliseconds(timeout_));
     if (reply.type() != QDBusMessage::ReplyMessage) return {};
     return reply.arguments().value(0).toString();
@@ -77,6 +83,32 @@ void DBusPurpleService::ownerIs(const QString& owner) {
     owner_ = owner;
     ++run_;
     stalled_ = false;
+    greet();
+}
+
+// A client that has just taken the name may still be setting itself up: the listener hears of it once it
+// answers, without this waiting for it.
+void DBusPurpleService::greet() {
+    if (greeting_ || owner_.isEmpty()) return;
+    greeting_ = true;
+    const std::uint64_t greetedRun = run_;
+    const QDBusMessage ping = QDBusMessage::createMethodCall(owner_, kPath, QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                             QStringLiteral("Ping"));
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(ping, milliseconds(timeout_)), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, greetedRun](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        greeting_ = false;
+        if (greetedRun != run_) {
+            greet();  // another client by now: that one is greeted instead
+            return;
+        }
+        if (done->isError() && isTimeout(done->error().name())) {
+            greet();
+            return;
+        }
+        if (done->isError()) return;  // gone again; its successor is greeted when it comes
+        if (listener_ != nullptr) listener_->clientBack();
+    });
 }
 
 void DBusPurpleService::onOwnerChanged(const QString& name, const QString& /*oldOwner*/, const QString& newOwner) {
@@ -107,11 +139,8 @@ void DBusPurpleService::probe() {
 }
 
 void DBusPurpleService::onReceivedImMsg(const QDBusMessage& message) {
-    if (message.service() != owner_) {
-        // The notice of a new owner may still be queued behind the new owner's first message.
-        ownerIs(askOwner());
-        if (message.service() != owner_) return;
-    }
+    // The bus tells of a new owner before it passes on anything the new owner sends.
+    if (owner_.isEmpty() || message.service() != owner_) return;
     stalled_ = false;  // a client that sends is a client that answers
     if (listener_ == nullptr || message.signature() != kReceivedImMsgSignature) return;
     const QVariantList args = message.arguments();
@@ -127,6 +156,7 @@ Result<QVariant> DBusPurpleService::call(const char* method, const QVariantList&
     QDBusMessage request = QDBusMessage::createMethodCall(owner_, kPath, kInterface, QString::fromLatin1(method));
     request.setArguments(arguments);
     const int wait = milliseconds(timeout_);
+    ++callsMade_;
     const QDBusMessage reply = bus_.call(request, QDBus::Block, wait);
     if (reply.type() == QDBusMessage::ReplyMessage) return Result<QVariant>::of(reply.arguments().value(0));
 
@@ -174,6 +204,22 @@ Result<std::vector<PurpleId>> DBusPurpleService::PurpleAccountsGetAllActive() {
     return callIds("PurpleAccountsGetAllActive", {});
 }
 
+Result<PurpleId> DBusPurpleService::PurpleAccountsFind(const std::u16string& name, const std::u16string& protocol) {
+    return callId("PurpleAccountsFind", {toQt(name), toQt(protocol)});
+}
+
+Result<std::u16string> DBusPurpleService::PurpleAccountGetUsername(PurpleId account) {
+    return callText("PurpleAccountGetUsername", {account});
+}
+
+Result<std::u16string> DBusPurpleService::PurpleAccountGetProtocolId(PurpleId account) {
+    return callText("PurpleAccountGetProtocolId", {account});
+}
+
+Result<std::u16string> DBusPurpleService::PurpleAccountGetAlias(PurpleId account) {
+    return callText("PurpleAccountGetAlias", {account});
+}
+
 Result<bool> DBusPurpleService::PurpleAccountIsConnected(PurpleId account) {
     auto connected = callId("PurpleAccountIsConnected", {account});
     if (!connected) return Result<bool>::failure(connected.error());
@@ -200,6 +246,14 @@ Outcome DBusPurpleService::PurpleSavedstatusActivate(PurpleId savedStatus) {
     return call("PurpleSavedstatusActivate", {savedStatus}).outcome();
 }
 
+Result<PurpleId> DBusPurpleService::PurpleSavedstatusGetCurrent() {
+    return callId("PurpleSavedstatusGetCurrent", {});
+}
+
+Result<PurpleId> DBusPurpleService::PurpleSavedstatusGetType(PurpleId savedStatus) {
+    return callId("PurpleSavedstatusGetType", {savedStatus});
+}
+
 Result<std::u16string> DBusPurpleService::PurpleMarkupStripHtml(const std::u16string& html) {
     if (html.empty()) return Result<std::u16string>::failure("an empty text would stop Pidgin/Finch");
     return callText("PurpleMarkupStripHtml", {toQt(html)});
@@ -209,6 +263,10 @@ Result<std::vector<PurpleId>> DBusPurpleService::PurpleGetIms() { return callIds
 
 Result<std::u16string> DBusPurpleService::PurpleConversationGetTitle(PurpleId conversation) {
     return callText("PurpleConversationGetTitle", {conversation});
+}
+
+Result<PurpleId> DBusPurpleService::PurpleConversationGetAccount(PurpleId conversation) {
+    return callId("PurpleConversationGetAccount", {conversation});
 }
 
 Result<PurpleId> DBusPurpleService::PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,

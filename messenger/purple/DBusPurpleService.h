@@ -4,7 +4,8 @@
 // that no id of the old run is used again, and calls fail at once while no
 // client is there. Signals are matched without a sender, so a restarted
 // client's messages arrive without subscribing again; only those of the
-// current owner are passed on.
+// current owner are passed on, the owner being followed through the bus's
+// owner-change signal, so a signal from anyone else costs no call.
 #pragma once
 
 #include <QDBusConnection>
@@ -39,16 +40,26 @@ public:
     void setCallTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
     void setListener(PurpleListener* listener) override { listener_ = listener; }
 
+    // Every call to the client or the bus that waited for its answer, for counting what a message costs.
+    std::uint64_t callsMade() const { return callsMade_; }
+
     Result<std::vector<PurpleId>> PurpleAccountsGetAllActive() override;
+    Result<PurpleId> PurpleAccountsFind(const std::u16string& name, const std::u16string& protocol) override;
     Result<bool> PurpleAccountIsConnected(PurpleId account) override;
+    Result<std::u16string> PurpleAccountGetUsername(PurpleId account) override;
+    Result<std::u16string> PurpleAccountGetProtocolId(PurpleId account) override;
+    Result<std::u16string> PurpleAccountGetAlias(PurpleId account) override;
     Result<std::u16string> PurpleAccountGetNameForDisplay(PurpleId account) override;
     Outcome PurpleAccountSetAlias(PurpleId account, const std::u16string& alias) override;
     Result<PurpleId> PurplePrimitiveGetTypeFromId(const std::u16string& id) override;
     Result<PurpleId> PurpleSavedstatusNew(const std::u16string& title, PurpleId type) override;
     Outcome PurpleSavedstatusActivate(PurpleId savedStatus) override;
+    Result<PurpleId> PurpleSavedstatusGetCurrent() override;
+    Result<PurpleId> PurpleSavedstatusGetType(PurpleId savedStatus) override;
     Result<std::u16string> PurpleMarkupStripHtml(const std::u16string& html) override;
     Result<std::vector<PurpleId>> PurpleGetIms() override;
     Result<std::u16string> PurpleConversationGetTitle(PurpleId conversation) override;
+    Result<PurpleId> PurpleConversationGetAccount(PurpleId conversation) override;
     Result<PurpleId> PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,
                                                        PurpleId account) override;
     Result<PurpleId> PurpleConversationNew(PurpleId type, PurpleId account, const std::u16string& name) override;
@@ -69,6 +80,7 @@ private:
     QString askOwner();
     void ownerIs(const QString& owner);
     void probe();
+    void greet();
 
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_ = nullptr;
@@ -77,6 +89,8 @@ private:
     std::uint64_t run_ = 1;
     bool stalled_ = false;
     bool probing_ = false;
+    bool greeting_ = false;
+    std::uint64_t callsMade_ = 0;
     PurpleListener* listener_ = nullptr;
 };
 

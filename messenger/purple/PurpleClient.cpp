@@ -1,5 +1,7 @@
 #include "messenger/purple/PurpleClient.h"
 
+#include <algorithm>
+#include <iostream>
 #include <utility>
 
 #include "common/Utf.h"
@@ -11,22 +13,29 @@ namespace {
 
 constexpr const char* kRestarted = "Pidgin/Finch has restarted since this conversation began";
 
-}  // namespace
-
-Result<PurpleId> firstConnectedAccount(PurpleService& service) {
-    auto accounts = service.PurpleAccountsGetAllActive();
-    if (!accounts) return Result<PurpleId>::failure(accounts.error());
-    for (const PurpleId account : accounts.value()) {
-        auto connected = service.PurpleAccountIsConnected(account);
-        if (!connected) return Result<PurpleId>::failure(connected.error());
-        if (connected.value()) return Result<PurpleId>::of(account);
-    }
-    return Result<PurpleId>::failure("Pidgin/Finch has no account signed in");
+// A change whose call ran out of time was still handed to the client, which may carry it out once it
+// answers again: the user must not take it for undone.
+Outcome mayStillHappen(PurpleService& service, Outcome failed) {
+    if (failed || service.answering()) return failed;
+    return Outcome::failure("Pidgin/Finch did not answer in time and may still carry out part of the change (" +
+                            failed.error() + ")");
 }
 
-PurpleSession::PurpleSession(std::shared_ptr<PurpleService> service, PurpleId account, std::u16string contact,
-                             PurpleId conversation)
+// Names compared as the protocols compare them: letters of either case alike.
+std::u16string folded(std::u16string name) {
+    for (char16_t& c : name)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return name;
+}
+
+void toStandardError(const std::string& notice) { std::cerr << "quib: " << notice << '\n'; }
+
+}  // namespace
+
+PurpleSession::PurpleSession(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo,
+                             PurpleId account, std::u16string contact, PurpleId conversation)
     : service_(std::move(service)),
+      memo_(std::move(memo)),
       run_(service_->run()),
       account_(account),
       contact_(std::move(contact)),
@@ -51,36 +60,71 @@ Outcome PurpleSession::sendText(const std::u16string& /*header*/, const std::u16
     if (text.empty()) return Outcome::success();
     auto conv = conversation();
     if (!conv) return conv.outcome();
-    auto im = service_->PurpleConvIm(conv.value());
+    auto im = memo_->imOf(conv.value());
     if (!im) return im.outcome();
     if (im.value() == 0) return Outcome::failure("the conversation is not an instant-message conversation");
     return service_->PurpleConvImSend(im.value(), purpleHtmlFromPlain(text));
 }
 
-PurpleUser::PurpleUser(std::shared_ptr<PurpleService> service, PurpleId account, std::u16string name)
-    : service_(std::move(service)), run_(service_->run()), account_(account), name_(std::move(name)) {}
+PurpleUser::PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, PurpleId account,
+                       std::u16string name)
+    : service_(std::move(service)),
+      memo_(std::move(memo)),
+      run_(service_->run()),
+      account_(account),
+      name_(std::move(name)) {}
 
 Result<std::u16string> PurpleUser::userName() {
     if (service_->run() != run_) return Result<std::u16string>::failure(kRestarted);
-    auto buddy = service_->PurpleFindBuddy(account_, name_);
-    if (!buddy) return Result<std::u16string>::failure(buddy.error());
-    if (buddy.value() != 0) {
+    if (known_) return Result<std::u16string>::of(*known_);
+    auto name = askName();
+    if (name) known_ = name.value();
+    return name;
+}
+
+Result<std::u16string> PurpleUser::askName() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto buddy = memo_->buddyOf(account_, name_);
+        if (!buddy) return Result<std::u16string>::failure(buddy.error());
+        if (buddy.value() == 0) break;
         auto alias = service_->PurpleBuddyGetAlias(buddy.value());
-        if (!alias) return alias;
-        if (!alias.value().empty()) return alias;
+        if (alias) {
+            if (!alias.value().empty()) return alias;
+            break;
+        }
+        // A buddy kept from an earlier message may have left the roster since: looked up once more.
+        if (!service_->answering()) return alias;
+        memo_->forgetBuddy(account_, name_);
     }
     return Result<std::u16string>::of(bareAccountName(name_));
 }
 
-Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<PurpleService> service) {
-    auto account = firstConnectedAccount(*service);
-    if (!account) return Result<std::shared_ptr<PurpleClient>>::failure(account.error());
-    return Result<std::shared_ptr<PurpleClient>>::of(
-        std::shared_ptr<PurpleClient>(new PurpleClient(std::move(service), account.value())));
+Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<PurpleService> service, Notice notice) {
+    using Attached = Result<std::shared_ptr<PurpleClient>>;
+    auto accounts = service->PurpleAccountsGetAllActive();
+    if (!accounts) return Attached::failure(accounts.error());
+    if (accounts.value().empty()) return Attached::failure("Pidgin/Finch has no enabled account");
+    const PurpleId first = accounts.value().front();
+    auto protocol = service->PurpleAccountGetProtocolId(first);
+    if (!protocol) return Attached::failure(protocol.error());
+    auto username = service->PurpleAccountGetUsername(first);
+    if (!username) return Attached::failure(username.error());
+    if (!notice) notice = toStandardError;
+    auto client = std::shared_ptr<PurpleClient>(new PurpleClient(
+        std::move(service), first, Identity{std::move(protocol).value(), std::move(username).value()},
+        std::move(notice)));
+    client->learnOwnNames();
+    return Attached::of(std::move(client));
 }
 
-PurpleClient::PurpleClient(std::shared_ptr<PurpleService> service, PurpleId account)
-    : service_(std::move(service)), accountRun_(service_->run()), account_(account) {
+PurpleClient::PurpleClient(std::shared_ptr<PurpleService> service, PurpleId account, Identity identity,
+                           Notice notice)
+    : service_(std::move(service)),
+      memo_(std::make_shared<PurpleRunMemo>(service_)),
+      identity_(std::move(identity)),
+      accountRun_(service_->run()),
+      account_(account),
+      notice_(std::move(notice)) {
     service_->setListener(this);
 }
 
@@ -88,8 +132,10 @@ PurpleClient::~PurpleClient() { service_->setListener(nullptr); }
 
 Result<PurpleId> PurpleClient::account() {
     if (service_->run() != accountRun_) {
-        auto found = firstConnectedAccount(*service_);
+        auto found = service_->PurpleAccountsFind(identity_.username, identity_.protocol);
         if (!found) return found;
+        if (found.value() == 0)
+            return Result<PurpleId>::failure("Pidgin/Finch no longer has the account " + toUtf8(identity_.username));
         account_ = found.value();
         accountRun_ = service_->run();
     }
@@ -99,13 +145,26 @@ Result<PurpleId> PurpleClient::account() {
 Result<std::u16string> PurpleClient::localNickname() {
     auto account = this->account();
     if (!account) return Result<std::u16string>::failure(account.error());
-    return service_->PurpleAccountGetNameForDisplay(account.value());
+    auto alias = service_->PurpleAccountGetAlias(account.value());
+    if (!alias) return alias;
+    auto shown = service_->PurpleAccountGetNameForDisplay(account.value());
+    if (!shown) return shown;
+    if (alias.value().empty()) {
+        unaliasedName_ = shown.value();
+    } else {
+        unaliasedName_.reset();
+    }
+    return shown;
 }
 
 Outcome PurpleClient::setNickname(const std::u16string& nickname) {
     auto account = this->account();
     if (!account) return account.outcome();
-    return service_->PurpleAccountSetAlias(account.value(), nickname);
+    const std::u16string alias = unaliasedName_ == nickname ? std::u16string() : nickname;
+    Outcome set = service_->PurpleAccountSetAlias(account.value(), alias);
+    if (!set) return mayStillHappen(*service_, std::move(set));
+    aliasSet_ = alias;
+    return set;
 }
 
 Outcome PurpleClient::setStatus(StatusCode code) {
@@ -122,25 +181,86 @@ Outcome PurpleClient::setStatus(StatusCode code) {
     auto saved = service_->PurpleSavedstatusNew(u"", type.value());
     if (!saved) return saved.outcome();
     if (saved.value() == 0) return Outcome::failure("Pidgin/Finch made no saved status");
-    return service_->PurpleSavedstatusActivate(saved.value());
+    Outcome activated = service_->PurpleSavedstatusActivate(saved.value());
+    if (!activated) return mayStillHappen(*service_, std::move(activated));
+    statusSet_ = code;
+    return activated;
+}
+
+Result<bool> PurpleClient::isAway() {
+    auto away = service_->PurplePrimitiveGetTypeFromId(u"away");
+    if (!away) return Result<bool>::failure(away.error());
+    auto current = service_->PurpleSavedstatusGetCurrent();
+    if (!current) return Result<bool>::failure(current.error());
+    auto type = service_->PurpleSavedstatusGetType(current.value());
+    if (!type) return Result<bool>::failure(type.error());
+    return Result<bool>::of(type.value() == away.value());
+}
+
+void PurpleClient::clientBack() {
+    learnOwnNames();
+    // Quib's marks hold from Away at start-up until Restore sets Available.
+    if (statusSet_ != StatusCode::Away) return;
+    auto account = this->account();
+    if (!account) {
+        notice_("Pidgin/Finch is back, but its account cannot be found: " + account.error());
+        return;
+    }
+    if (aliasSet_) {
+        auto alias = service_->PurpleAccountGetAlias(account.value());
+        if (alias && alias.value() != *aliasSet_) {
+            const Outcome set = service_->PurpleAccountSetAlias(account.value(), *aliasSet_);
+            notice_(set ? "Pidgin/Finch came back without the nickname Quib set; it is set again"
+                        : "Pidgin/Finch came back without the nickname Quib set, which could not be set again: " +
+                              set.error());
+        }
+    }
+    auto away = isAway();
+    if (away && !away.value()) {
+        const Outcome set = setStatus(StatusCode::Away);
+        notice_(set ? "Pidgin/Finch came back without Away; it is set again"
+                    : "Pidgin/Finch came back without Away, which could not be set again: " + set.error());
+    }
+}
+
+void PurpleClient::learnOwnNames() {
+    const std::uint64_t run = service_->run();
+    std::vector<std::u16string> names{folded(bareAccountName(identity_.username))};
+    auto accounts = service_->PurpleAccountsGetAllActive();
+    if (!accounts) return;  // asked again with the next message
+    for (const PurpleId account : accounts.value()) {
+        auto username = service_->PurpleAccountGetUsername(account);
+        if (!username) return;
+        names.push_back(folded(bareAccountName(username.value())));
+    }
+    ownNames_ = std::move(names);
+    ownNamesRun_ = run;
+}
+
+bool PurpleClient::fromTheUser(const std::u16string& sender) {
+    if (ownNamesRun_ != service_->run()) learnOwnNames();
+    const std::u16string name = folded(bareAccountName(sender));
+    if (name == folded(bareAccountName(identity_.username))) return true;
+    return std::find(ownNames_.begin(), ownNames_.end(), name) != ownNames_.end();
 }
 
 void PurpleClient::ReceivedImMsg(PurpleId account, const std::u16string& sender, const std::u16string& message,
                                  PurpleId conversation, std::uint32_t flags) {
-    // The user's own words, typed on another device and echoed back by the
-    // server, are no incoming text: answering them would answer the user.
-    constexpr std::uint32_t kSentByUser = 0x1;
-    constexpr std::uint32_t kSentElsewhere = 0x10000;
-    if (handler_ == nullptr || (flags & (kSentByUser | kSentElsewhere)) != 0) return;
+    // The user's own words, typed on another device, echoed back by the
+    // server or written to the user's own address, are no incoming text:
+    // answering them would answer the user, and then Quib's own echo.
+    if (handler_ == nullptr || (flags & (kPurpleMessageSend | kPurpleMessageRemoteSend)) != 0) return;
+    if (fromTheUser(sender)) return;
     // The contact's text as typed: the client turns its own HTML back (entities, line breaks, markup).
-    std::u16string text;
-    if (!message.empty()) {
+    // A text without tags or entities is already plain, and needs no call.
+    std::u16string text = message;
+    if (message.find_first_of(u"<&") != std::u16string::npos) {
         auto plain = service_->PurpleMarkupStripHtml(message);
         if (!plain) return;
         text = std::move(plain).value();
     }
-    auto session = std::make_shared<PurpleSession>(service_, account, sender, conversation);
-    auto user = std::make_shared<PurpleUser>(service_, account, sender);
+    auto session = std::make_shared<PurpleSession>(service_, memo_, account, sender, conversation);
+    auto user = std::make_shared<PurpleUser>(service_, memo_, account, sender);
     bool enableDefault = true;
     (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text, &enableDefault);
 }

@@ -6,6 +6,8 @@
 // button sends it into the conversation. FindWindowA finds the conversation
 // the client lists first, its most recently opened one, much as the window
 // system finds the topmost window first; with none open it finds nothing.
+// A conversation whose account is not signed in could not send what is typed,
+// so it is no window at all.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,7 @@ public:
 
 private:
     std::u16string titleOf(PurpleId conversation);
+    bool signedIn(PurpleId conversation);
 
     std::shared_ptr<PurpleService> service_;
     std::map<std::uint64_t, std::u16string> pendingText_;  // by input box

@@ -34,8 +34,43 @@ FakePurpleService::Conversation* FakePurpleService::conversation(PurpleId id) {
 Result<std::vector<PurpleId>> FakePurpleService::PurpleAccountsGetAllActive() {
     if (fails("PurpleAccountsGetAllActive")) return refused<std::vector<PurpleId>>("PurpleAccountsGetAllActive");
     std::vector<PurpleId> ids;
-    for (const Account& a : accounts) ids.push_back(a.id);
+    for (const Account& a : accounts)
+        if (a.enabled) ids.push_back(a.id);
     return Result<std::vector<PurpleId>>::of(ids);
+}
+
+Result<PurpleId> FakePurpleService::PurpleAccountsFind(const std::u16string& name, const std::u16string& protocol) {
+    if (fails("PurpleAccountsFind")) return refused<PurpleId>("PurpleAccountsFind");
+    for (const Account& a : accounts)
+        if (a.username == name && a.protocol == protocol) return Result<PurpleId>::of(a.id);
+    return Result<PurpleId>::of(0);
+}
+
+Result<std::u16string> FakePurpleService::PurpleAccountGetUsername(PurpleId account) {
+    if (fails("PurpleAccountGetUsername")) return refused<std::u16string>("PurpleAccountGetUsername");
+    for (const Account& a : accounts)
+        if (a.id == account) return Result<std::u16string>::of(a.username);
+    return refused<std::u16string>("PurpleAccountGetUsername");
+}
+
+Result<std::u16string> FakePurpleService::PurpleAccountGetProtocolId(PurpleId account) {
+    if (fails("PurpleAccountGetProtocolId")) return refused<std::u16string>("PurpleAccountGetProtocolId");
+    for (const Account& a : accounts)
+        if (a.id == account) return Result<std::u16string>::of(a.protocol);
+    return refused<std::u16string>("PurpleAccountGetProtocolId");
+}
+
+Result<std::u16string> FakePurpleService::PurpleAccountGetAlias(PurpleId account) {
+    if (fails("PurpleAccountGetAlias")) return refused<std::u16string>("PurpleAccountGetAlias");
+    for (const Account& a : accounts)
+        if (a.id == account) return Result<std::u16string>::of(a.alias);
+    return refused<std::u16string>("PurpleAccountGetAlias");
+}
+
+FakePurpleService::Account* FakePurpleService::accountNamed(const std::u16string& username) {
+    for (Account& a : accounts)
+        if (a.username == username) return &a;
+    return nullptr;
 }
 
 Result<bool> FakePurpleService::PurpleAccountIsConnected(PurpleId account) {
@@ -79,7 +114,19 @@ Outcome FakePurpleService::PurpleSavedstatusActivate(PurpleId savedStatus) {
     if (savedStatus < 1 || static_cast<std::size_t>(savedStatus) > savedStatuses.size())
         return Outcome::failure("no such saved status");
     activatedTypes.push_back(savedStatuses[static_cast<std::size_t>(savedStatus) - 1].second);
+    currentStatusType = activatedTypes.back();
     return Outcome::success();
+}
+
+Result<PurpleId> FakePurpleService::PurpleSavedstatusGetCurrent() {
+    if (fails("PurpleSavedstatusGetCurrent")) return refused<PurpleId>("PurpleSavedstatusGetCurrent");
+    return Result<PurpleId>::of(kCurrentStatus);
+}
+
+Result<PurpleId> FakePurpleService::PurpleSavedstatusGetType(PurpleId savedStatus) {
+    if (fails("PurpleSavedstatusGetType")) return refused<PurpleId>("PurpleSavedstatusGetType");
+    if (savedStatus != kCurrentStatus) return refused<PurpleId>("PurpleSavedstatusGetType of another status");
+    return Result<PurpleId>::of(currentStatusType);
 }
 
 Result<std::u16string> FakePurpleService::PurpleMarkupStripHtml(const std::u16string& html) {
@@ -102,6 +149,13 @@ Result<std::u16string> FakePurpleService::PurpleConversationGetTitle(PurpleId id
     const Conversation* c = conversation(id);
     if (c == nullptr) return refused<std::u16string>("PurpleConversationGetTitle");
     return Result<std::u16string>::of(c->title);
+}
+
+Result<PurpleId> FakePurpleService::PurpleConversationGetAccount(PurpleId id) {
+    if (fails("PurpleConversationGetAccount")) return refused<PurpleId>("PurpleConversationGetAccount");
+    const Conversation* c = conversation(id);
+    if (c == nullptr) return refused<PurpleId>("PurpleConversationGetAccount");
+    return Result<PurpleId>::of(c->account);
 }
 
 Result<PurpleId> FakePurpleService::PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,
@@ -153,6 +207,10 @@ Result<std::u16string> FakePurpleService::PurpleBuddyGetAlias(PurpleId buddy) {
 void FakePurpleService::receive(PurpleId account, const std::u16string& sender, const std::u16string& html,
                                 PurpleId conversationId, std::uint32_t flags) {
     if (listener != nullptr) listener->ReceivedImMsg(account, sender, html, conversationId, flags);
+}
+
+void FakePurpleService::back() {
+    if (listener != nullptr) listener->clientBack();
 }
 
 void FakePurpleService::restart(PurpleId offset) {

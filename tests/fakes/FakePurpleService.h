@@ -22,6 +22,8 @@ public:
         std::u16string username;
         std::u16string alias;
         bool connected = true;
+        bool enabled = true;
+        std::u16string protocol = u"prpl-jabber";
     };
     struct Conversation {
         PurpleId id;
@@ -47,15 +49,22 @@ public:
     void setListener(PurpleListener* l) override { listener = l; }
 
     Result<std::vector<PurpleId>> PurpleAccountsGetAllActive() override;
+    Result<PurpleId> PurpleAccountsFind(const std::u16string& name, const std::u16string& protocol) override;
     Result<bool> PurpleAccountIsConnected(PurpleId account) override;
+    Result<std::u16string> PurpleAccountGetUsername(PurpleId account) override;
+    Result<std::u16string> PurpleAccountGetProtocolId(PurpleId account) override;
+    Result<std::u16string> PurpleAccountGetAlias(PurpleId account) override;
     Result<std::u16string> PurpleAccountGetNameForDisplay(PurpleId account) override;
     Outcome PurpleAccountSetAlias(PurpleId account, const std::u16string& alias) override;
     Result<PurpleId> PurplePrimitiveGetTypeFromId(const std::u16string& id) override;
     Result<PurpleId> PurpleSavedstatusNew(const std::u16string& title, PurpleId type) override;
     Outcome PurpleSavedstatusActivate(PurpleId savedStatus) override;
+    Result<PurpleId> PurpleSavedstatusGetCurrent() override;
+    Result<PurpleId> PurpleSavedstatusGetType(PurpleId savedStatus) override;
     Result<std::u16string> PurpleMarkupStripHtml(const std::u16string& html) override;
     Result<std::vector<PurpleId>> PurpleGetIms() override;
     Result<std::u16string> PurpleConversationGetTitle(PurpleId conversation) override;
+    Result<PurpleId> PurpleConversationGetAccount(PurpleId conversation) override;
     Result<PurpleId> PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,
                                                        PurpleId account) override;
     Result<PurpleId> PurpleConversationNew(PurpleId type, PurpleId account, const std::u16string& name) override;
@@ -69,6 +78,9 @@ public:
                  std::uint32_t flags = 2);
     // The client quits and starts again: a new run, and every object gets a new id (old + offset).
     void restart(PurpleId offset);
+    // The restarted client answers for the first time.
+    void back();
+    Account* accountNamed(const std::u16string& username);
     // The IM id the client gives a conversation.
     static PurpleId imOf(PurpleId conversation) { return conversation + 100000; }
 
@@ -89,6 +101,8 @@ public:
     std::vector<Sent> sent;
     std::vector<std::pair<std::u16string, PurpleId>> savedStatuses;  // title, type; id = index + 1
     std::vector<PurpleId> activatedTypes;
+    PurpleId currentStatusType = 2;  // the type of the saved status in force
+    static constexpr PurpleId kCurrentStatus = 900;
     PurpleId nextConversation = 500;
 
     int callsOf(const std::string& name) const;

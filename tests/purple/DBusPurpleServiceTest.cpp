@@ -38,7 +38,9 @@ public:
                        PurpleId conversation, std::uint32_t) override {
         received.push_back({account, sender, message, conversation});
     }
+    void clientBack() override { ++backs; }
     std::vector<Received> received;
+    int backs = 0;
 };
 
 // Runs the event loop until the condition holds or the time is up.
@@ -72,6 +74,11 @@ public:
         return QDBusConnection::sessionBus().call(request, QDBus::Block, 10000);
     }
     int answered() { return control("Answered").arguments().value(0).toInt(); }
+    // Ends a hang started by HangOnNextCall.
+    void resume() {
+        process_.write("\n");
+        process_.waitForBytesWritten(10000);
+    }
 
     void quit() {
         if (process_.state() == QProcess::NotRunning) return;
@@ -143,8 +150,18 @@ TEST_F(DBusPurpleServiceTest, OnlyTheOwnersMessagesWithTheRealSignatureArePassed
     EXPECT_EQ(got.conversation, 0);
 }
 
+TEST_F(DBusPurpleServiceTest, SignalsFromAnyoneButTheOwnerCostNoCall) {
+    const std::uint64_t before = service_->callsMade();
+    constexpr int kStrangers = 50;
+    for (int i = 0; i < kStrangers; ++i) (void)fake_->control("Emit", {QStringLiteral("stranger")});
+    (void)fake_->control("Emit", {QStringLiteral("real")});
+    ASSERT_TRUE(eventually([&] { return !listener_.received.empty(); }));
+    EXPECT_EQ(listener_.received.size(), 1u);
+    EXPECT_EQ(service_->callsMade(), before) << "a signal from a stranger made Quib wait for an answer";
+}
+
 TEST_F(DBusPurpleServiceTest, AfterOneCallRunsOutOfTimeTheOthersFailAtOnceUntilTheClientAnswers) {
-    (void)fake_->control("Hang", {2.0});
+    (void)fake_->control("HangOnNextCall");
     const auto late = service_->PurpleAccountsGetAllActive();
     ASSERT_FALSE(late.ok());
     EXPECT_NE(late.error().find("did not answer PurpleAccountsGetAllActive within 300 ms"), std::string::npos)
@@ -154,6 +171,7 @@ TEST_F(DBusPurpleServiceTest, AfterOneCallRunsOutOfTimeTheOthersFailAtOnceUntilT
     ASSERT_FALSE(meanwhile.ok());
     EXPECT_NE(meanwhile.error().find("not answering"), std::string::npos) << meanwhile.error();
 
+    fake_->resume();
     ASSERT_TRUE(eventually([&] { return service_->answering(); })) << "the client answers again after its pause";
     EXPECT_TRUE(service_->PurpleAccountGetNameForDisplay(3).ok());
     // The call that ran out of time reached the client late; the one made meanwhile never went.
@@ -177,6 +195,9 @@ TEST_F(DBusPurpleServiceTest, WhenTheClientGoesAndAnotherComesTheRunMovesOn) {
     EXPECT_TRUE(service_->PurpleAccountsGetAllActive().ok());
     (void)fake_->control("Emit", {QStringLiteral("real")});
     EXPECT_TRUE(eventually([&] { return listener_.received.size() == 1; })) << "signals of the new client arrive";
+    EXPECT_TRUE(eventually([&] { return listener_.backs == 1; })) << "the listener hears that a client is back";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener_.backs, 1) << "once per client";
 }
 
 TEST(PurpleOwnerOnBus, TellsWhetherAClientIsThere) {

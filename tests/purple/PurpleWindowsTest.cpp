@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 class PurpleWindowsTest : public ::testing::Test, private PurpleWindows::Observer {
 protected:
     PurpleWindowsTest() {
+        fake->accounts = {{1, u"me@localhost/finch", u"Me"}, {2, u"me@127.0.0.1", u"", false, true, u"prpl-irc"}};
         fake->conversations = {{7, 1, u"ann@localhost", u"Ann"}, {9, 1, u"bob@localhost", u"Bob"}};
         windows.setObserver(this);
     }
@@ -66,6 +67,49 @@ TEST_F(PurpleWindowsTest, TheGreetingGoesIntoTheFirstOpenConversationOnly) {
     EXPECT_TRUE(sentTo(9).empty());
     EXPECT_EQ(saidSeen, (std::vector<std::pair<std::u16string, std::u16string>>{{u"Ann", hello}, {u"Ann", quoted}}));
     EXPECT_EQ(typedSeen, saidSeen);
+}
+
+TEST_F(PurpleWindowsTest, OnlyAConversationOfASignedInAccountIsAWindow) {
+    struct Case {
+        const char* behaviour;
+        std::vector<FakePurpleService::Conversation> open;
+        PurpleId greeted;  // 0: none
+    };
+    const Case cases[] = {
+        {"only an offline account's conversation", {{5, 2, u"carl", u"carl"}}, 0},
+        {"an offline account's conversation first", {{5, 2, u"carl", u"carl"}, {7, 1, u"ann@localhost", u"Ann"}}, 7},
+    };
+    for (const Case& c : cases) {
+        fake->conversations = c.open;
+        fake->sent.clear();
+        typedSeen.clear();
+        saidSeen.clear();
+        Module4 module4(windows);
+        std::u16string hello = u"Hello";
+        module4.SendChatText(hello);
+        if (c.greeted == 0) {
+            EXPECT_FALSE(conversationWindow()) << c.behaviour;
+            EXPECT_TRUE(fake->sent.empty()) << c.behaviour;
+            EXPECT_TRUE(typedSeen.empty()) << c.behaviour;
+            EXPECT_TRUE(saidSeen.empty()) << c.behaviour;
+        } else {
+            ASSERT_EQ(fake->sent.size(), 1u) << c.behaviour;
+            EXPECT_EQ(fake->sent[0].conversation, c.greeted) << c.behaviour;
+            EXPECT_EQ(saidSeen.size(), 1u) << c.behaviour;
+        }
+    }
+}
+
+TEST_F(PurpleWindowsTest, AnAccountSignedOffBeforeTheButtonIsPressedSendsNothing) {
+    const WindowHandle window = conversationWindow();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(windows.SendMessageA(inputBox(window), WM_SETTEXT, 0, text("Hello"), 1000ms), MessageAnswer::Handled);
+    fake->accounts[0].connected = false;
+    const WindowHandle button = child(window, {}, "button");
+    EXPECT_EQ(windows.SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0, 1000ms), MessageAnswer::NoWindow);
+    EXPECT_EQ(windows.SendMessageA(button, WM_KEYUP, VK_SPACE, 0, 1000ms), MessageAnswer::NoWindow);
+    EXPECT_TRUE(fake->sent.empty());
+    EXPECT_TRUE(saidSeen.empty());
 }
 
 TEST_F(PurpleWindowsTest, WithNoConversationOpenNothingIsFoundOrTyped) {

@@ -1,14 +1,14 @@
 """A stand-in for Pidgin/Finch's D-Bus service, for the backend's D-Bus tests.
 
 Owns the client's bus name and answers a few of its calls with fixed values.
-A control interface lets a test make it hang (as a client that has stopped
-answering does), raise ReceivedImMsg with the real signature or a wrong one,
+A control interface lets a test make it hang on the next client call until
+the test writes a line to its standard input (as a client that has stopped
+answering does, for exactly as long as the test wants), raise ReceivedImMsg with the real signature or a wrong one,
 raise it from a connection that does not own the name, count the client calls
 it answered, and quit. Prints "ready" once it owns the name.
 """
 
 import sys
-import time
 
 import dbus
 import dbus.service
@@ -26,31 +26,40 @@ class Purple(dbus.service.Object):
         super().__init__(bus, PATH)
         self.loop = loop
         self.answered = 0
+        self.hang_next = False
+
+    def answer(self):
+        # The hang starts inside the very call it is meant for, so no call
+        # can slip past it; it ends when the test says so.
+        if self.hang_next:
+            self.hang_next = False
+            sys.stdin.readline()
+        self.answered += 1
 
     @dbus.service.method(PURPLE, in_signature="", out_signature="ai")
     def PurpleAccountsGetAllActive(self):
-        self.answered += 1
+        self.answer()
         return dbus.Array([3, 4], signature="i")
 
     @dbus.service.method(PURPLE, in_signature="i", out_signature="s")
     def PurpleAccountGetNameForDisplay(self, account):
-        self.answered += 1
+        self.answer()
         return "Me \u263a" if account == 3 else ""
 
     @dbus.service.method(PURPLE, in_signature="i", out_signature="i")
     def PurpleAccountIsConnected(self, account):
-        self.answered += 1
+        self.answer()
         return 1 if account == 3 else 0
 
     @dbus.service.method(PURPLE, in_signature="i", out_signature="i")
     def PurpleBuddyGetAlias(self, buddy):
         # Answers in the wrong type, as no real client does.
-        self.answered += 1
+        self.answer()
         return dbus.Int32(buddy)
 
     @dbus.service.method(PURPLE, in_signature="is", out_signature="")
     def PurpleAccountSetAlias(self, account, alias):
-        self.answered += 1
+        self.answer()
         if account != 3:
             raise dbus.exceptions.DBusException("PurpleAccount object with ID = %d not found" % account,
                                                 name="im.pidgin.purple.InvalidHandle")
@@ -59,10 +68,9 @@ class Purple(dbus.service.Object):
     def ReceivedImMsg(self, account, sender, message, conversation, flags):
         pass
 
-    @dbus.service.method(CONTROL, in_signature="d", out_signature="")
-    def Hang(self, seconds):
-        # Answers this first, then stops answering anything for that long.
-        GLib.idle_add(lambda: time.sleep(seconds) and False)
+    @dbus.service.method(CONTROL, in_signature="", out_signature="")
+    def HangOnNextCall(self):
+        self.hang_next = True
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="i")
     def Answered(self):

@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 import slixmpp
 
@@ -33,6 +34,7 @@ WAIT = 10.0        # the longest any one expected thing may take, in seconds
 DEADLINE = 90.0    # the whole run, well inside CTest's timeout
 SERVICE = "im.pidgin.purple.PurpleService"
 ME, ME_PASSWORD, ME_ALIAS = "me@localhost", "me-secret", "Me"
+ME_IRC = "me@127.0.0.1"  # the user's IRC account: nick "me" on the server at 127.0.0.1
 ANN, ANN_PASSWORD, ANN_ROSTER_NAME = "ann@localhost", "ann-secret", "Ann Example"
 GREETING = "Hello I Am Quib, An Msn Messenger Assistant"
 
@@ -55,11 +57,19 @@ def free_port():
 class Network:
     """prosody and Finch in a throw-away folder, and calls to Finch over D-Bus."""
 
-    def __init__(self, root):
+    def __init__(self, root, client="finch", kinds=("xmpp",), irc_alias=""):
         self.root = root
+        self.client = client  # "finch" or "pidgin"
+        self.kinds = kinds    # the user's accounts in the client's order: "xmpp", "irc"
+        self.irc_alias = irc_alias
         self.port = free_port()
+        self.irc_port = free_port()
         self.prosody = None
-        self.finch_pid = None
+        self.ngircd = None
+        self.xvfb = None
+        self.display = None
+        self.pidgin = None
+        self.client_pid = None
         self.tmux = os.path.join(root, "tmux.sock")
         self.home = os.path.join(root, "home")
         self.purple = os.path.join(root, "purple")
@@ -94,7 +104,7 @@ VirtualHost "localhost"
                            check=True, timeout=WAIT, stdout=subprocess.DEVNULL)
         # Each is in the other's roster, so presence goes both ways from the start.
         rosters = os.path.join(self.root, "data", "localhost", "roster")
-        os.makedirs(rosters)
+        os.makedirs(rosters, exist_ok=True)
         for user, contact, name in (("me", ANN, ANN_ROSTER_NAME), ("ann", ME, ME_ALIAS)):
             with open(os.path.join(rosters, user + ".dat"), "w") as f:
                 f.write('return {\n\t[false] = { ["version"] = 1; };\n'
@@ -104,25 +114,58 @@ VirtualHost "localhost"
                                         stderr=subprocess.DEVNULL)
 
     async def prosody_listening(self):
-        async def listening():
-            try:
-                _, writer = await asyncio.open_connection("127.0.0.1", self.port)
-                writer.close()
-                return True
-            except OSError:
-                return False
-        await until(listening, "prosody listens")
+        await until(lambda: listening(self.port), "prosody listens")
 
-    # --- Finch
-    def start_finch(self):
-        accounts = os.path.join(self.purple, "accounts.xml")
-        if not os.path.exists(accounts):
-            with open(accounts, "w") as f:
-                f.write(f"""<?xml version='1.0' encoding='UTF-8' ?>
-<account version='1.0'>
- <account>
+    # --- the IRC server
+    def start_ngircd(self):
+        config = os.path.join(self.root, "ngircd.conf")
+        with open(config, "w") as f:
+            f.write(f"""[Global]
+Name = irc.localhost
+Info = Quib test network
+AdminInfo1 = Quib test network
+AdminInfo2 = loopback only
+AdminEMail = nobody@localhost
+Listen = 127.0.0.1
+Ports = {self.irc_port}
+MotdPhrase = "Quib test network"
+[Options]
+PAM = no
+Ident = no
+DNS = no
+""")
+        self.ngircd = subprocess.Popen(["ngircd", "--nodaemon", "--config", config], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+
+    def stop_ngircd(self):
+        stop_process(self.ngircd)
+        self.ngircd = None
+
+    async def ngircd_listening(self):
+        await until(lambda: listening(self.irc_port), "ngircd listens")
+
+    # --- the client: Finch under tmux, or Pidgin under Xvfb
+    def account_xml(self, kind):
+        ui = "gtk-gaim" if self.client == "pidgin" else "gnt-purple"
+        login = f"""  <settings ui='{ui}'>
+   <setting name='auto-login' type='bool'>1</setting>
+  </settings>
+"""
+        if kind == "irc":
+            alias = f"  <alias>{self.irc_alias}</alias>\n" if self.irc_alias else ""
+            return f""" <account>
+  <protocol>prpl-irc</protocol>
+  <name>{ME_IRC}</name>
+{alias}  <settings>
+   <setting name='port' type='int'>{self.irc_port}</setting>
+   <setting name='ssl' type='bool'>0</setting>
+   <setting name='encoding' type='string'>UTF-8</setting>
+  </settings>
+{login} </account>
+"""
+        return f""" <account>
   <protocol>prpl-jabber</protocol>
-  <name>{ME}/finch</name>
+  <name>{ME}/{self.client}</name>
   <password>{ME_PASSWORD}</password>
   <alias>{ME_ALIAS}</alias>
   <settings>
@@ -131,52 +174,105 @@ VirtualHost "localhost"
    <setting name='connection_security' type='string'>opportunistic_tls</setting>
    <setting name='auth_plain_in_clear' type='bool'>1</setting>
   </settings>
-  <settings ui='gnt-purple'>
-   <setting name='auto-login' type='bool'>1</setting>
-  </settings>
- </account>
-</account>
-""")
+{login} </account>
+"""
+
+    def put_first(self, protocol):
+        """Moves the account of that protocol to the top of the client's account order (the client stopped)."""
+        accounts = os.path.join(self.purple, "accounts.xml")
+        tree = ElementTree.parse(accounts)
+        top = tree.getroot()
+        for account in list(top):
+            if account.findtext("protocol") == protocol:
+                top.remove(account)
+                top.insert(0, account)
+        tree.write(accounts, encoding="UTF-8", xml_declaration=True)
+
+    def start_client(self):
+        accounts = os.path.join(self.purple, "accounts.xml")
+        if not os.path.exists(accounts):
+            with open(accounts, "w") as f:
+                f.write("<?xml version='1.0' encoding='UTF-8' ?>\n<account version='1.0'>\n" +
+                        "".join(self.account_xml(kind) for kind in self.kinds) + "</account>\n")
+        log = os.path.join(self.root, self.client + ".log")
+        if self.client == "pidgin":
+            self.start_xvfb()
+            env = dict(os.environ, HOME=self.home, DISPLAY=self.display)
+            with open(log, "ab") as errors:
+                self.pidgin = subprocess.Popen(["pidgin", "-c", self.purple], env=env, stdout=subprocess.DEVNULL,
+                                               stderr=errors)
+            self.client_pid = self.pidgin.pid
+            return
         # Finch runs below the pane's shell rather than as the pane itself: tmux resumes a pane's own
         # process when it stops, and the last check stops Finch on purpose.
         command = (f"env HOME={shlex.quote(self.home)} finch -c {shlex.quote(self.purple)} "
-                   f"2>>{shlex.quote(os.path.join(self.root, 'finch.log'))}; exit")
+                   f"2>>{shlex.quote(log)}; exit")
         subprocess.run(["tmux", "-S", self.tmux, "-f", "/dev/null", "new-session", "-d", "-x", "120", "-y", "40",
                         command], check=True, timeout=WAIT)
         shown = subprocess.run(["tmux", "-S", self.tmux, "display-message", "-p", "#{pane_pid}"],
                                check=True, timeout=WAIT, capture_output=True, text=True)
         pane = int(shown.stdout.strip())
         end = time.monotonic() + WAIT
-        while self.finch_pid is None:
-            self.finch_pid = child_of(pane)
-            check(self.finch_pid is not None or time.monotonic() < end, "Finch starts in its pane")
+        while self.client_pid is None:
+            self.client_pid = child_of(pane)
+            check(self.client_pid is not None or time.monotonic() < end, "Finch starts in its pane")
             time.sleep(0.02)
 
-    def stop_finch(self):
-        if self.finch_pid is None:
+    def start_xvfb(self):
+        if self.xvfb is not None:
             return
-        pid, self.finch_pid = self.finch_pid, None
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                                      "1024x768x24"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as shown:
+            number = shown.readline().strip()
+        check(number.isdigit(), "Xvfb starts")
+        self.display = ":" + number
+
+    def stop_client(self):
+        if self.client_pid is None:
+            return
+        pid, self.client_pid = self.client_pid, None
+        if self.pidgin is not None:
+            stop_process(self.pidgin)
+            self.pidgin = None
+            return
         stop_pid(pid)
         subprocess.run(["tmux", "-S", self.tmux, "kill-server"], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=WAIT)
 
-    async def finch_signed_in(self):
+    async def quit_client(self):
+        """Quits the client as its own menu does, so it saves what it holds, then stops its process."""
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=2000", "--dest=" + SERVICE,
+                        "/im/pidgin/purple/PurpleObject", "im.pidgin.purple.PurpleInterface.PurpleCoreQuit"],
+                       capture_output=True, timeout=WAIT)
+        await until(lambda: not self.service_on_bus(), "the client leaves the bus")
+        self.stop_client()
+
+    def account_of(self, protocol):
+        name = ME_IRC if protocol == "prpl-irc" else ME + "/" + self.client
+        return self.call("PurpleAccountsFind", name, protocol)
+
+    async def client_signed_in(self, protocol="prpl-jabber"):
+        """The account of that protocol once it has signed in."""
         async def signed_in():
             if not self.service_on_bus():
                 return None
-            accounts = self.call("PurpleAccountsGetAllActive")
-            return accounts[0] if accounts and self.call("PurpleAccountIsConnected", accounts[0]) == 1 else None
-        return await until(signed_in, "Finch signs in")
+            account = self.account_of(protocol)
+            return account if account and self.call("PurpleAccountIsConnected", account) == 1 else None
+        return await until(signed_in, f"the client signs in on {protocol}")
+
+    def stop_prosody(self):
+        stop_process(self.prosody)
+        self.prosody = None
 
     def stop(self):
-        self.stop_finch()
-        if self.prosody is not None and self.prosody.poll() is None:
-            self.prosody.terminate()
-            try:
-                self.prosody.wait(timeout=WAIT)
-            except subprocess.TimeoutExpired:
-                self.prosody.kill()
-                self.prosody.wait()
+        self.stop_client()
+        self.stop_prosody()
+        stop_process(self.ngircd)
+        stop_process(self.xvfb)
 
     # --- D-Bus, with dbus-send
     def service_on_bus(self):
@@ -184,7 +280,15 @@ VirtualHost "localhost"
                               ["string:" + SERVICE]) is True
 
     def call(self, method, *args):
-        typed = [("int32:%d" % a) if isinstance(a, int) else ("string:" + a) for a in args]
+        """Calls the client; an int goes as int32, a str as string, a dict as a{ss}."""
+        typed = []
+        for a in args:
+            if isinstance(a, int):
+                typed.append("int32:%d" % a)
+            elif isinstance(a, dict):
+                typed.append("dict:string:string:" + ",".join(f"{k},{v}" for k, v in a.items()))
+            else:
+                typed.append("string:" + a)
         return self.dbus_send(SERVICE, "/im/pidgin/purple/PurpleObject", "im.pidgin.purple.PurpleInterface." + method,
                               typed)
 
@@ -221,6 +325,25 @@ def child_of(parent):
     return None
 
 
+def listening(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1):
+            return True
+    except OSError:
+        return False
+
+
+def stop_process(process):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def stop_pid(pid):
     try:
         os.kill(pid, signal.SIGTERM)
@@ -253,12 +376,14 @@ async def until(probe, what, timeout=WAIT):
 
 
 class Contact(slixmpp.ClientXMPP):
-    """ann at her own program: what she receives from the user, and the user's presence as she sees it."""
+    """ann at her own program: what she receives from the user, and the user's presence as she sees it.
+    Also the user's own other device, as Contact(port, ME + "/phone", ME_PASSWORD)."""
 
-    def __init__(self, port):
-        super().__init__(ANN + "/script", ANN_PASSWORD)
+    def __init__(self, port, jid=ANN + "/script", password=ANN_PASSWORD):
+        super().__init__(jid, password)
         self.port = port
         self.register_plugin("xep_0071")
+        self.register_plugin("xep_0199")
         self.started = asyncio.Event()
         self.received = asyncio.Queue()
         self.shows = asyncio.Queue()
@@ -272,8 +397,19 @@ class Contact(slixmpp.ClientXMPP):
         self.started.set()
 
     def on_message(self, message):
-        if message["type"] == "chat" and message["from"].bare == ME and message["body"]:
+        if (message["type"] == "chat" and message["from"].bare == ME and message["from"] != self.boundjid
+                and message["body"]):
             self.received.put_nowait(message["body"])
+
+    async def round_trip(self):
+        """A ping to the server: what the server sent this contact before its answer has been read."""
+        await self.plugin["xep_0199"].ping(jid="localhost", timeout=WAIT)
+
+    def drained(self):
+        got = []
+        while not self.received.empty():
+            got.append(self.received.get_nowait())
+        return got
 
     def on_presence(self, presence):
         if presence["from"].bare == ME and presence["type"] in ("available", "away", "xa", "dnd", "chat"):
@@ -371,11 +507,12 @@ async def answers(contact, quib, text, reply, what):
     await contact.expect(reply, what)
 
 
-async def scenario(net, contact, quib):
+async def basic(net, contact, quib):
+    """The greeting, replies, the tag and Away, and Restore, on the client in net; gives the account."""
     net.start_prosody()
     await net.prosody_listening()
-    net.start_finch()
-    account = await net.finch_signed_in()
+    net.start_client()
+    account = await net.client_signed_in()
     contact.go_online()
     await asyncio.wait_for(contact.started.wait(), WAIT)
     await contact.sees("available")
@@ -423,14 +560,19 @@ async def scenario(net, contact, quib):
     await until(lambda: net.call("PurpleSavedstatusGetType", net.call("PurpleSavedstatusGetCurrent")) == 2,
                 "the status is available")
     await contact.sees("available")
+    return account
+
+
+async def scenario(net, contact, quib):
+    account = await basic(net, contact, quib)
 
     # Finch goes away and comes back; Quib keeps running and answers again.
-    net.stop_finch()
+    net.stop_client()
     await until(lambda: not net.service_on_bus(), "Finch leaves the bus")
     await asyncio.sleep(0.3)
     check(quib.running(), "Quib keeps running while Finch is gone")
-    net.start_finch()
-    account = await net.finch_signed_in()
+    net.start_client()
+    account = await net.client_signed_in()
     await contact.sees("available")
     await answers(contact, quib, "hi", "Hello ", "the reply to hi after Finch restarted")
     await answers(contact, quib, "ty", ANN_ROSTER_NAME + ":) No Problem ", "the reply to ty after Finch restarted")
@@ -443,7 +585,7 @@ async def scenario(net, contact, quib):
     check(code == 0, f"Quib ended with {code}: {quib.stderr.decode(errors='replace')}")
 
     # A client that has stopped answering: Quib gives up after its call timeout instead of hanging.
-    os.kill(net.finch_pid, signal.SIGSTOP)
+    os.kill(net.client_pid, signal.SIGSTOP)
     try:
         stuck = Quib()
         await stuck.start()
@@ -451,7 +593,7 @@ async def scenario(net, contact, quib):
         await until(lambda: b"did not answer" in stuck.stderr, "Quib says the client did not answer")
         check(code == 1, f"Quib ended with {code} on a client that does not answer")
     finally:
-        os.kill(net.finch_pid, signal.SIGCONT)
+        os.kill(net.client_pid, signal.SIGCONT)
 
 
 async def main():
@@ -464,12 +606,8 @@ async def main():
         print("Quib answered on Finch, before and after a restart of the client")
         return 0
     except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {failure or 'the whole run took too long'}")
-        for log in ("finch.log", "prosody.log"):
-            path = os.path.join(root, log)
-            if os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    print(f"--- {log} (end)\n" + "".join(f.readlines()[-20:]))
+        print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
+        show_logs(root)
         return 1
     finally:
         for started in Quib.started:
@@ -477,6 +615,14 @@ async def main():
         contact.disconnect()
         net.stop()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def show_logs(root):
+    for log in ("finch.log", "pidgin.log", "prosody.log"):
+        path = os.path.join(root, log)
+        if os.path.exists(path):
+            with open(path, errors="replace") as f:
+                print(f"--- {log} (end)\n" + "".join(f.readlines()[-20:]))
 
 
 def interrupted(signum, _):

@@ -2,7 +2,8 @@
 
 1. Finch is killed outright (SIGKILL, no goodbye on the bus) right after the
    contact's message reaches it, in the middle of the conversation, and
-   started again: Quib keeps running and answers the next message.
+   started again: Quib keeps running, tags the nickname and sets Away again
+   (the killed Finch never saved them), and answers the next message.
 2. Finch stops answering (SIGSTOP) while Quib runs: Quib still reads and
    answers its own input at once; Restore Original Nickname fails within the
    backend's call timeout (and a little more) and ends the program as a
@@ -30,8 +31,8 @@ LATE = 2.0           # how much longer than that the failure may take to show
 async def attached_quib(net, contact):
     net.start_prosody()
     await net.prosody_listening()
-    net.start_finch()
-    await net.finch_signed_in()
+    net.start_client()
+    await net.client_signed_in()
     contact.go_online()
     await asyncio.wait_for(contact.started.wait(), e2e.WAIT)
     await contact.sees("available")
@@ -47,7 +48,7 @@ async def attached_quib(net, contact):
 
 
 def kill_finch(net):
-    pid, net.finch_pid = net.finch_pid, None
+    pid, net.client_pid = net.client_pid, None
     os.kill(pid, signal.SIGKILL)
     subprocess.run(["tmux", "-S", net.tmux, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=e2e.WAIT)
@@ -65,9 +66,14 @@ async def killed_mid_conversation(net, contact, quib):
     while not contact.received.empty():
         contact.received.get_nowait()
 
-    net.start_finch()
-    await net.finch_signed_in()
-    await contact.sees("available")
+    net.start_client()
+    account = await net.client_signed_in()
+    # A killed Finch never saved the tag or Away: Quib sets both again, once, and says so.
+    await contact.sees("away")
+    await until(lambda: net.call("PurpleAccountGetAlias", account) == e2e.ME_ALIAS + " [Quib Loaded]",
+                "the tag is back on the restarted Finch")
+    await until(lambda: b"came back without the nickname Quib set" in quib.stderr
+                and b"came back without Away" in quib.stderr, "Quib notes what it set again")
     await e2e.answers(contact, quib, "hi", "Hello ", "the reply to hi after Finch was killed and restarted")
     await e2e.answers(contact, quib, "goodbye", "Goodbye " + ANN_ROSTER_NAME, "a personal reply after the restart")
 
@@ -77,7 +83,7 @@ async def stopped_while_running(net, quib):
     await asyncio.sleep(0.2)
     while not quib.events.empty():
         quib.events.get_nowait()
-    os.kill(net.finch_pid, signal.SIGSTOP)
+    os.kill(net.client_pid, signal.SIGSTOP)
     try:
         # Input that needs no call to the client is answered at once.
         started = time.monotonic()
@@ -93,13 +99,14 @@ async def stopped_while_running(net, quib):
         except asyncio.TimeoutError:
             raise Failed("Quib hung on a client that does not answer")
         took = time.monotonic() - started
-        await until(lambda: b"did not answer" in quib.stderr, "Quib says the client did not answer")
+        await until(lambda: b"did not answer in time and may still carry out part of the change" in quib.stderr,
+                    "Quib says the client did not answer and what may still happen")
         check(code == 1, f"a failed restore ends Quib with 1, not {code}")
         check(took <= CALL_TIMEOUT + LATE,
               f"the restore failed after {took:.2f} s, the call timeout being {CALL_TIMEOUT} s")
         print(f"restore on a stopped Finch failed after {took:.2f} s; own input answered in {answered * 1000:.0f} ms")
     finally:
-        os.kill(net.finch_pid, signal.SIGCONT)
+        os.kill(net.client_pid, signal.SIGCONT)
 
 
 async def scenario(net, contact):
@@ -117,8 +124,8 @@ async def main():
         print("Quib outlived a killed Finch and gave up on a stopped one in time")
         return 0
     except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {failure or 'the whole run took too long'}")
-        for log in ("finch.log", "prosody.log"):
+        print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
+        for log in ("finch.log", "pidgin.log", "prosody.log"):
             path = os.path.join(root, log)
             if os.path.exists(path):
                 with open(path, errors="replace") as f:

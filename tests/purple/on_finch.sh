@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs one of the Finch scenarios (finch_e2e.py, finch_faults.py) against
-# quib-console on a private session bus. Exits 77, which CTest counts as
-# skipped, when a program it needs is missing.
+# Runs one of the scenarios on Finch or Pidgin (finch_e2e.py, finch_faults.py,
+# finch_accounts.py, pidgin_basic.py) against quib-console on a private
+# session bus. Exits 77, which CTest counts as skipped, when a program it
+# needs is missing (a scenario checks the ones only it needs itself).
 set -euo pipefail
 scenario=${1:?usage: on_finch.sh SCENARIO.py QUIB_CONSOLE}
 console=$(realpath "${2:?usage: on_finch.sh SCENARIO.py QUIB_CONSOLE}")
