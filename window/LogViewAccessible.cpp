@@ -14,9 +14,15 @@ class LogLineAccessible final : public QAccessibleInterface {
 public:
     LogLineAccessible(LogView* view, int row) : view_(view), row_(row) {}
 
-    bool isValid() const override { return view_ && row_ < view_->rowCount(); }
+    bool isValid() const override {
+        const LogView* v = view();
+        return v != nullptr && row_ < v->rowCount();
+    }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QWindow* window() const override {
+        const LogView* v = view();
+        return v != nullptr ? v->window()->windowHandle() : nullptr;
+    }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -24,24 +30,27 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
-        return view_ && t == QAccessible::Name ? view_->text(row_) : QString();
+        const LogView* v = view();
+        return v != nullptr && t == QAccessible::Name ? v->text(row_) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        if (!view_) return {};
-        const QRect local = view_->rowRect(row_);
-        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const LogView* v = view();
+        if (v == nullptr) return {};
+        const QRect local = v->rowRect(row_);
+        return QRect(v->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         s.selectable = true;
         s.focusable = true;
-        if (!view_) return s;
-        s.selected = view_->selectedRow() == row_;
-        s.focused = view_->hasFocus() && view_->currentRow() == row_;
-        s.invisible = !view_->isVisible();
-        s.offscreen = !view_->rowInView(row_);
+        const LogView* v = view();
+        if (v == nullptr) return s;
+        s.selected = v->selectedRow() == row_;
+        s.focused = v->hasFocus() && v->currentRow() == row_;
+        s.invisible = !v->isVisible();
+        s.offscreen = !v->rowInView(row_);
         return s;
     }
 
@@ -103,13 +112,19 @@ void LogViewAccessible::currentMoved(int row) {
     QAccessible::updateAccessibility(&selected);
 }
 
-int LogViewAccessible::childCount() const { return view()->rowCount(); }
+// The cache drops this interface when its view goes, so the view is there
+// whenever it is asked; the checks keep that from being taken on trust.
+int LogViewAccessible::childCount() const {
+    const LogView* v = view();
+    return v != nullptr ? v->rowCount() : 0;
+}
 
 QAccessibleInterface* LogViewAccessible::child(int index) const {
-    if (index < 0 || index >= view()->rowCount()) return nullptr;
+    LogView* v = view();
+    if (v == nullptr || index < 0 || index >= v->rowCount()) return nullptr;
     if (const auto found = lines_.find(index); found != lines_.end())
         return QAccessible::accessibleInterface(found->second);
-    auto* line = new LogLineAccessible(view(), index);
+    auto* line = new LogLineAccessible(v, index);
     lines_.emplace(index, QAccessible::registerAccessibleInterface(line));
     return line;
 }
@@ -120,14 +135,16 @@ int LogViewAccessible::indexOfChild(const QAccessibleInterface* child) const {
 }
 
 QAccessibleInterface* LogViewAccessible::childAt(int x, int y) const {
-    const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
-    if (!view()->viewport()->rect().contains(local)) return nullptr;
-    const int row = view()->topRow() + local.y() / view()->lineHeight();
-    return child(row);
+    const LogView* v = view();
+    if (v == nullptr) return nullptr;
+    const QPoint local = v->viewport()->mapFromGlobal(QPoint(x, y));
+    if (!v->viewport()->rect().contains(local)) return nullptr;
+    return child(v->topRow() + local.y() / v->lineHeight());
 }
 
 QAccessibleInterface* LogViewAccessible::focusChild() const {
-    return view()->hasFocus() ? child(view()->currentRow()) : nullptr;
+    const LogView* v = view();
+    return v != nullptr && v->hasFocus() ? child(v->currentRow()) : nullptr;
 }
 
 QString LogViewAccessible::text(QAccessible::Text t) const {

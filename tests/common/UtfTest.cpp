@@ -103,7 +103,7 @@ TEST(Utf8, ReadingTellsHowManyBytesEachStepTakes) {
 TEST(Utf16, LoneSurrogatesLeaveAsReplacementCharacters) {
     EXPECT_EQ(toUtf8(units({0xD800})), kReplacementUtf8);
     EXPECT_EQ(toUtf8(units({0xDC00, 0xD800})), std::string(kReplacementUtf8) + std::string(kReplacementUtf8));
-    EXPECT_EQ(toUtf8(units({u'x', 0xD83D})), "x" + std::string(kReplacementUtf8));
+    EXPECT_EQ(toUtf8(units({u'x', 0xD83D})), std::string("x").append(kReplacementUtf8));
     EXPECT_EQ(toUtf8(units({0xD83D, 0xDE00})), "\xF0\x9F\x98\x80");
     EXPECT_EQ(toUtf8(units({0xD83D, u'y', 0xDE00})),
               std::string(kReplacementUtf8) + "y" + std::string(kReplacementUtf8));
