@@ -22,12 +22,8 @@ MessengerKind chooseMessenger(MessengerChoice choice, const std::function<bool()
     return purpleServiceOnBus() ? MessengerKind::Purple : MessengerKind::Builtin;
 }
 
-std::string startUpFailure(std::string_view program, std::string_view error, MessengerKind kind) {
-    std::string line = std::string(program) + ": " + std::string(error);
-    // Most often the client runs with no account signed in, or is not there at all.
-    if (kind == MessengerKind::Purple)
-        line += " (Pidgin or Finch must be running with an account signed in; or start with --messenger builtin)";
-    return line + "\n";
+std::string startUpFailure(std::string_view program, std::string_view error) {
+    return std::string(program) + ": " + std::string(error) + "\n";
 }
 
 std::string attachedNotice(MessengerKind kind) {

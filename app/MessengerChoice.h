@@ -25,9 +25,8 @@ enum class MessengerKind : std::uint8_t { Builtin, Purple };
 CommandOption messengerOption(MessengerChoice& choice);
 // The bus is asked only for Auto.
 MessengerKind chooseMessenger(MessengerChoice choice, const std::function<bool()>& purpleServiceOnBus);
-// What either program says on standard error when start-up failed: one line,
-// with how to go on when the failing messenger was Pidgin or Finch.
-std::string startUpFailure(std::string_view program, std::string_view error, MessengerKind kind);
+// What either program says on standard error when start-up failed: one line.
+std::string startUpFailure(std::string_view program, std::string_view error);
 // What either program says on standard error once Quib is attached.
 std::string attachedNotice(MessengerKind kind);
 

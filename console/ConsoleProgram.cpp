@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "app/AttachingFactory.h"
 #include "app/ProgramExit.h"
 #include "console/ConsoleSession.h"
 #include "console/JsonEvents.h"
@@ -11,17 +12,40 @@
 
 namespace quib::console {
 
+namespace {
+
+// The backend as the session sees it, attaching as the window does. The
+// notice waits for the whole start-up, so that a failed one is a single line.
+class Attaching final : public ConsoleBackend {
+public:
+    Attaching(ConsoleBackend& inner, MessengerKind kind) : inner_(inner), factory_(inner.factory(), kind) {}
+
+    MessengerFactory& factory() override { return factory_; }
+    WindowMessages& windows() override { return inner_.windows(); }
+    void setEventSink(EventSink* sink) override { inner_.setEventSink(sink); }
+    Outcome contactSends(const std::u16string& from, const std::u16string& text) override {
+        return inner_.contactSends(from, text);
+    }
+
+private:
+    ConsoleBackend& inner_;
+    AttachingFactory factory_;
+};
+
+}  // namespace
+
 int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions& options,
                const std::u16string& contact, const InputDriver& drive) {
     JsonEvents json(std::cout);
     PlainEvents plain(std::cout);
     EventSink& sink = options.mode == InputMode::Json ? static_cast<EventSink&>(json) : plain;
-    ConsoleSession session(backend, sink, options.mode, contact);
+    Attaching attaching(backend, kind);
+    ConsoleSession session(attaching, sink, options.mode, contact);
 
     const Outcome started = session.start();
     const bool lost = outputFailed(std::cout, std::cerr);
     if (!started) {
-        std::cerr << startUpFailure("quib-console", started.error(), kind);
+        std::cerr << startUpFailure("quib-console", started.error());
         return kExitFailure;
     }
     if (lost) return kExitFailure;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AttachingFactory.h"
 #include "app/CommandLine.h"
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
@@ -23,21 +24,6 @@ public:
 
 private:
     quib::PurpleMessengerFactory factory_;
-};
-
-// Says on standard error which messenger Quib attached to, once it has.
-class Announced final : public quib::MessengerFactory {
-public:
-    Announced(quib::MessengerFactory& inner, std::string notice) : inner_(inner), notice_(std::move(notice)) {}
-    quib::Result<std::shared_ptr<quib::MessengerClient>> create() override {
-        auto client = inner_.create();
-        if (client) std::cerr << notice_ << '\n';
-        return client;
-    }
-
-private:
-    quib::MessengerFactory& inner_;
-    std::string notice_;
 };
 
 std::string usage() {
@@ -114,7 +100,7 @@ int main(int argc, char** argv) {
     const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); });
     const std::unique_ptr<MessengerBackend> messenger =
         kind == MessengerKind::Purple ? std::make_unique<PurpleMessenger>() : window::builtinMessenger();
-    Announced announced(messenger->factory(), attachedNotice(kind));
-    return window::runQuib(announced, messenger->windows(),
-                           [kind](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error(), kind); });
+    AttachingFactory attaching(messenger->factory(), kind, &std::cerr);
+    return window::runQuib(attaching, messenger->windows(),
+                           [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); });
 }

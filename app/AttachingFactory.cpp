@@ -1,0 +1,22 @@
+#include "app/AttachingFactory.h"
+
+#include <string>
+
+namespace quib {
+
+Result<std::shared_ptr<MessengerClient>> AttachingFactory::create() {
+    auto client = inner_.create();
+    if (client) {
+        if (notices_ != nullptr) *notices_ << attachedNotice(kind_) << '\n';
+        return client;
+    }
+    switch (kind_) {
+        case MessengerKind::Builtin: return client;
+        case MessengerKind::Purple: break;
+    }
+    // Most often the client runs with no account signed in, or is not there at all.
+    return Result<std::shared_ptr<MessengerClient>>::failure(
+        client.error() + " (Pidgin or Finch must be running with an account signed in; or start with --messenger builtin)");
+}
+
+}  // namespace quib
