@@ -13,8 +13,8 @@ namespace {
 
 // The bar is drawn one twip inside the shape's right and bottom edges.
 constexpr float kOneTwip = 1.0f;
-// The bar's height is scaled for the levels -200 to 200.
-constexpr float kLevelSpan = 400.0f;
+// The bar's height is scaled for the levels it covers.
+constexpr float kLevelSpan = static_cast<float>(kBarFullLevel - kBarEmptyLevel);
 
 // Levels this close to 0 are calm and drawn in navy; beyond them the fill turns
 // blue for a good mood and red for a bad one, the stronger the further out.

@@ -19,6 +19,10 @@ struct BarRect {
     float height = 0;
 };
 
+// The levels the bar's height covers, from empty to full.
+inline constexpr int kBarEmptyLevel = -200;
+inline constexpr int kBarFullLevel = 200;
+
 // Where the main window's EmotionBar shape lies, in twips; the console draws
 // the same bar without a window.
 inline constexpr BarRect kEmotionBarShape{7800, 720, 615, 4155};

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "emotion/EmotionBar.h"
+
 namespace quib::window {
 
 namespace {
@@ -37,8 +39,8 @@ public:
     // The mood is Quib's: a reader shows it but cannot set it.
     QVariant currentValue() const override { return static_cast<int>(shape()->level()); }
     void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return EmotionBarShape::kHighest; }
-    QVariant minimumValue() const override { return EmotionBarShape::kLowest; }
+    QVariant maximumValue() const override { return kBarFullLevel; }
+    QVariant minimumValue() const override { return kBarEmptyLevel; }
     QVariant minimumStepSize() const override { return 1; }
 
 private:

@@ -13,10 +13,6 @@ namespace quib::window {
 class EmotionBarShape final : public QWidget {
     Q_OBJECT
 public:
-    // The levels the bar's height covers, from empty to full.
-    static constexpr int kLowest = -200;
-    static constexpr int kHighest = 200;
-
     explicit EmotionBarShape(QWidget* parent);
 
     // What the bar now shows; a listening reader is told.

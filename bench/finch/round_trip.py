@@ -202,8 +202,8 @@ async def run(root):
     try:
         net.start_prosody()
         await net.prosody_listening()
-        net.start_finch()
-        await net.finch_signed_in()
+        net.start_client()
+        await net.client_signed_in()
         contact.go_online()
         await asyncio.wait_for(contact.started.wait(), harness.WAIT)
         await contact.sees("available")
