@@ -1,5 +1,9 @@
-// The exit codes both programs end with.
+// The exit codes both programs end with, and how either tells that its
+// standard output was lost.
 #pragma once
+
+#include <ostream>
+#include <string_view>
 
 namespace quib {
 
@@ -8,5 +12,14 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 // The command line was not understood.
 inline constexpr int kExitUsage = 2;
+
+// Flushes the output; true, once said on the error stream, when what was
+// written could not be (standard output full, closed, a broken pipe).
+inline bool outputFailed(std::string_view program, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out.good()) return false;
+    err << program << ": could not write to standard output\n";
+    return true;
+}
 
 }  // namespace quib

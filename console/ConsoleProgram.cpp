@@ -43,7 +43,7 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     ConsoleSession session(attaching, sink, options.mode, contact);
 
     const Outcome started = session.start();
-    const bool lost = outputFailed(std::cout, std::cerr);
+    const bool lost = outputFailed("quib-console", std::cout, std::cerr);
     if (!started) {
         std::cerr << startUpFailure("quib-console", started.error());
         return kExitFailure;

@@ -8,14 +8,7 @@
 
 namespace quib::console {
 
-bool outputFailed(std::ostream& out, std::ostream& err) {
-    out.flush();
-    if (out.good()) return false;
-    err << "quib-console: could not write to standard output\n";
-    return true;
-}
-
-bool InputLoop::flushed() { return !outputFailed(out_, err_); }
+bool InputLoop::flushed() { return !outputFailed("quib-console", out_, err_); }
 
 std::optional<int> InputLoop::handleWaiting() {
     while (const auto line = input_.next()) {

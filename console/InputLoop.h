@@ -45,7 +45,4 @@ private:
     std::function<void()> prompt_;
 };
 
-// Says on standard error that the output could not be written; false when it could be.
-bool outputFailed(std::ostream& out, std::ostream& err);
-
 }  // namespace quib::console

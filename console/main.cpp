@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     const ConsoleOptions& options = parsed.value();
     if (options.help || options.version) {
         std::cout << (options.help ? usage() : versionLine("quib-console"));
-        return outputFailed(std::cout, std::cerr) ? kExitFailure : kExitSuccess;
+        return outputFailed("quib-console", std::cout, std::cerr) ? kExitFailure : kExitSuccess;
     }
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE

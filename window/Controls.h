@@ -24,6 +24,9 @@ inline QString fromSetting(std::string_view setting) {
 // Quib's 32 x 32 icon.
 QIcon quibIcon();
 
+// The main window's title, which Quib's message boxes carry too.
+inline QString quibCaption() { return QStringLiteral("Quib - MSN Messenger Assistant"); }
+
 // The font of every control whose font the layouts leave at the default: the
 // system's 8 pt dialog font where they were drawn; Arial of that size is the
 // nearest face available everywhere.

@@ -8,16 +8,17 @@
 #include <QMenuBar>
 #include <cmath>
 
-#include "window/Colours.h"
-#include "window/EmotionBarShape.h"
-#include "window/FailureBox.h"
-#include "window/FormSurface.h"
-#include "window/LogView.h"
+#include "app/ProgramExit.h"
 #include "common/BuildSettings.h"
 #include "common/Utf.h"
 #include "window/About1.h"
+#include "window/Colours.h"
 #include "window/Controls.h"
+#include "window/EmotionBarShape.h"
+#include "window/FailureBox.h"
+#include "window/FormSurface.h"
 #include "window/Help1.h"
+#include "window/LogView.h"
 #include "window/Twips.h"
 
 namespace quib::window {
@@ -53,7 +54,7 @@ QuibWindow::QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWi
                               Qt::WindowCloseButtonHint),
       core_(replyTable(), fromUtf8(build::kSiteAddress), messenger, windows, *this) {
     setObjectName(QStringLiteral("Quib"));
-    setWindowTitle(caption());
+    setWindowTitle(quibCaption());
     setWindowIcon(quibIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(defaultFont());
@@ -236,7 +237,7 @@ void QuibWindow::RON_Click() {
 void QuibWindow::fail(const Outcome& failed) {
     core_.stopAnswering();
     reportFailure(this, failed);
-    QCoreApplication::exit(1);
+    QCoreApplication::exit(kExitFailure);
 }
 
 Result<BarRect> QuibWindow::emotionBarRect() {

@@ -30,8 +30,6 @@ class QuibWindow final : public QMainWindow, public BarCanvas, private ClearBox 
 public:
     // The client area below the menu bar, in pixels on the screen.
     static QRect clientGeometry();
-    // The title bar's text, which Quib's message boxes carry too.
-    static QString caption() { return QStringLiteral("Quib - MSN Messenger Assistant"); }
 
     // Creates the window, hidden and with every control in place, and the core
     // it forwards to. Closing it destroys it, and with it the core, which stops

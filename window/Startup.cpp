@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "app/ProgramExit.h"
 #include "window/Controls.h"
 #include "window/FailureBox.h"
 #include "window/QuibWindow.h"
@@ -18,7 +19,7 @@ int runQuib(MessengerFactory& messenger, WindowMessages& windows, const std::fun
         if (failed) failed(loaded);
         reportFailure(nullptr, loaded);
         delete main;
-        return 1;
+        return kExitFailure;
     }
     main->show();
     // Shown is not yet active where no window manager hands out the focus;

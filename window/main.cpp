@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (help || version) {
-        std::cout << (help ? usage() : versionLine("quib")) << std::flush;
-        return std::cout.good() ? kExitSuccess : kExitFailure;
+        std::cout << (help ? usage() : versionLine("quib"));
+        return outputFailed("quib", std::cout, std::cerr) ? kExitFailure : kExitSuccess;
     }
     if (!displayUsable()) {
         std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n";
