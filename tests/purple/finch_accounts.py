@@ -21,10 +21,7 @@ Every wait is bounded; every process started here is stopped at the end.
 
 import asyncio
 import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 
 import finch_e2e as e2e
 from finch_e2e import ANN, ME, ME_ALIAS, ME_PASSWORD, Failed, check, until
@@ -252,34 +249,20 @@ async def scenario(net, contact, bob, phone):
     await unaliased_account_first(net)
 
 
-async def main():
-    if shutil.which("ngircd") is None:
-        print("skipped: ngircd is not installed")
-        return 77
-    root = tempfile.mkdtemp(prefix="quib-accounts-")
-    net = e2e.Network(root, kinds=("xmpp", "irc"))
+async def whole(net, undo):
     contact = e2e.Contact(net.port)
     phone = e2e.Contact(net.port, ME + "/phone", ME_PASSWORD)
     bob = IrcContact(net.irc_port)
-    try:
-        await asyncio.wait_for(scenario(net, contact, bob, phone), e2e.DEADLINE)
-        print("Quib kept to the first account on XMPP and IRC, and answered none of the user's own words")
-        return 0
-    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
-        e2e.show_logs(root)
-        return 1
-    finally:
-        for started in e2e.Quib.started:
-            started.stop()
-        for device in (contact, phone):
-            device.disconnect()
-        bob.close()
-        net.stop()
-        shutil.rmtree(root, ignore_errors=True)
+    for device in (contact, phone):
+        undo(device.disconnect)
+    undo(bob.close)
+    await scenario(net, contact, bob, phone)
 
 
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, e2e.interrupted)
-    sys.exit(asyncio.run(main()))
+    if shutil.which("ngircd") is None:
+        print("skipped: ngircd is not installed")
+        sys.exit(77)
+    e2e.run("quib-accounts-", whole,
+            "Quib kept to the first account on XMPP and IRC, and answered none of the user's own words",
+            kinds=("xmpp", "irc"))

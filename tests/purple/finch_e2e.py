@@ -596,25 +596,35 @@ async def scenario(net, contact, quib):
         os.kill(net.client_pid, signal.SIGCONT)
 
 
-async def main():
-    root = tempfile.mkdtemp(prefix="quib-finch-")
-    net = Network(root)
-    contact = Contact(net.port)
-    quib = Quib()
-    try:
-        await asyncio.wait_for(scenario(net, contact, quib), DEADLINE)
-        print("Quib answered on Finch, before and after a restart of the client")
-        return 0
-    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
-        show_logs(root)
-        return 1
-    finally:
-        for started in Quib.started:
-            started.stop()
-        contact.disconnect()
-        net.stop()
-        shutil.rmtree(root, ignore_errors=True)
+def run(prefix, scenario, passed, **network):
+    """Runs one scenario as a CTest test and exits: 0 when it passed, 1 with the
+    end of the client's and the servers' logs when it did not. The scenario gets
+    a fresh network in a throw-away folder and a way to hand over what must be
+    undone at the end (a contact to disconnect); every Quib started, the
+    network and the folder go whatever happened."""
+    async def main():
+        root = tempfile.mkdtemp(prefix=prefix)
+        net = Network(root, **network)
+        undo = []
+        try:
+            await asyncio.wait_for(scenario(net, undo.append), DEADLINE)
+            print(passed)
+            return 0
+        except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
+            print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
+            show_logs(root)
+            return 1
+        finally:
+            for started in Quib.started:
+                started.stop()
+            for step in reversed(undo):
+                step()
+            net.stop()
+            shutil.rmtree(root, ignore_errors=True)
+
+    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(s, interrupted)
+    sys.exit(asyncio.run(main()))
 
 
 def show_logs(root):
@@ -629,7 +639,11 @@ def interrupted(signum, _):
     raise SystemExit(128 + signum)
 
 
+async def whole(net, undo):
+    contact = Contact(net.port)
+    undo(contact.disconnect)
+    await scenario(net, contact, Quib())
+
+
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, interrupted)
-    sys.exit(asyncio.run(main()))
+    run("quib-finch-", whole, "Quib answered on Finch, before and after a restart of the client")

@@ -14,11 +14,8 @@ Every wait is bounded; every process started here is stopped at the end.
 
 import asyncio
 import os
-import shutil
 import signal
 import subprocess
-import sys
-import tempfile
 import time
 
 import finch_e2e as e2e
@@ -115,35 +112,11 @@ async def scenario(net, contact):
     await stopped_while_running(net, quib)
 
 
-async def main():
-    root = tempfile.mkdtemp(prefix="quib-finch-faults-")
-    net = e2e.Network(root)
+async def whole(net, undo):
     contact = e2e.Contact(net.port)
-    try:
-        await asyncio.wait_for(scenario(net, contact), e2e.DEADLINE)
-        print("Quib outlived a killed Finch and gave up on a stopped one in time")
-        return 0
-    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
-        for log in ("finch.log", "pidgin.log", "prosody.log"):
-            path = os.path.join(root, log)
-            if os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    print(f"--- {log} (end)\n" + "".join(f.readlines()[-20:]))
-        return 1
-    finally:
-        for started in e2e.Quib.started:
-            started.stop()
-        contact.disconnect()
-        net.stop()
-        shutil.rmtree(root, ignore_errors=True)
-
-
-def interrupted(signum, _):
-    raise SystemExit(128 + signum)
+    undo(contact.disconnect)
+    await scenario(net, contact)
 
 
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, interrupted)
-    sys.exit(asyncio.run(main()))
+    e2e.run("quib-finch-faults-", whole, "Quib outlived a killed Finch and gave up on a stopped one in time")

@@ -6,11 +6,7 @@ in, or run on the built-in messenger.
 """
 
 import asyncio
-import shutil
-import signal
 import subprocess
-import sys
-import tempfile
 
 import finch_e2e as e2e
 from finch_e2e import Failed, check, until
@@ -35,27 +31,9 @@ async def scenario(net):
     print(lines[0])
 
 
-async def main():
-    root = tempfile.mkdtemp(prefix="quib-finch-no-account-")
-    net = e2e.Network(root, kinds=())
-    try:
-        await asyncio.wait_for(scenario(net), e2e.DEADLINE)
-        print("Quib said how to go on when Finch had no account")
-        return 0
-    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
-        e2e.show_logs(root)
-        return 1
-    finally:
-        net.stop()
-        shutil.rmtree(root, ignore_errors=True)
-
-
-def interrupted(signum, _):
-    raise SystemExit(128 + signum)
+async def whole(net, _undo):
+    await scenario(net)
 
 
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, interrupted)
-    sys.exit(asyncio.run(main()))
+    e2e.run("quib-finch-no-account-", whole, "Quib said how to go on when Finch had no account", kinds=())
