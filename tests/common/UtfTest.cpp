@@ -139,5 +139,17 @@ TEST(Utf8, AnyBytesReadBackTheSameOnceMadeWellFormed) {
     }
 }
 
+TEST(Utf8, AShortenedTextNeverEndsInsideASequence) {
+    // "a" then e-acute (2 bytes), the euro sign (3), a grinning face (4), and a lone continuation byte.
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x80z";
+    struct Cut {
+        std::size_t most;
+        std::size_t kept;
+    };
+    const Cut cases[] = {{0, 0}, {1, 1},  {2, 1},  {3, 3},  {4, 3},  {5, 3},
+                          {6, 6}, {9, 6},  {10, 10}, {11, 11}, {12, 12}, {99, 12}};
+    for (const Cut& c : cases) EXPECT_EQ(utf8Prefix(text, c.most), text.substr(0, c.kept)) << c.most;
+}
+
 }  // namespace
 }  // namespace quib
