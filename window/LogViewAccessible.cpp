@@ -14,9 +14,15 @@ class LogLineAccessible final : public QAccessibleInterface {
 public:
     LogLineAccessible(LogView* view, int row) : view_(view), row_(row) {}
 
-    bool isValid() const override { return view_ && row_ < view_->rowCount(); }
+    bool isValid() const override {
+        const LogView* view = view_.data();
+        return view != nullptr && row_ < view->rowCount();
+    }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QWindow* window() const override {
+        const LogView* view = view_.data();
+        return view != nullptr ? view->window()->windowHandle() : nullptr;
+    }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -24,24 +30,27 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
-        return view_ && t == QAccessible::Name ? view_->text(row_) : QString();
+        const LogView* view = view_.data();
+        return view != nullptr && t == QAccessible::Name ? view->text(row_) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
-        if (!view_) return {};
-        const QRect local = view_->rowRect(row_);
-        return QRect(view_->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const LogView* view = view_.data();
+        if (view == nullptr) return {};
+        const QRect local = view->rowRect(row_);
+        return QRect(view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
         s.selectable = true;
         s.focusable = true;
-        if (!view_) return s;
-        s.selected = view_->selectedRow() == row_;
-        s.focused = view_->hasFocus() && view_->currentRow() == row_;
-        s.invisible = !view_->isVisible();
-        s.offscreen = !view_->rowInView(row_);
+        const LogView* view = view_.data();
+        if (view == nullptr) return s;
+        s.selected = view->selectedRow() == row_;
+        s.focused = view->hasFocus() && view->currentRow() == row_;
+        s.invisible = !view->isVisible();
+        s.offscreen = !view->rowInView(row_);
         return s;
     }
 
