@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
@@ -21,8 +22,6 @@ public:
         : messenger_(std::make_shared<local::LocalMessenger>(u"Me")),
           factory_(messenger_),
           window_(*messenger_, u"Ann") {
-        // Quib's own face, whatever fonts the desktop happens to have.
-        window_.setFont(defaultFont());
         placeBesideQuib();
         window_.show();
     }
@@ -31,6 +30,14 @@ public:
     WindowMessages& windows() override { return *messenger_; }
 
 private:
+    // Quib's own face, whatever fonts the desktop happens to have, from the
+    // window's first widget on: set afterwards, each would first be measured
+    // and laid out in the desktop's face, and that face looked up too.
+    static bool useQuibsFace() {
+        QApplication::setFont(defaultFont());
+        return true;
+    }
+
     // Beside Quib's window rather than over it, and whole on the screen at any
     // scale, so that both boxes and their buttons can be reached. A window
     // manager's frame is known only once the window is shown: at least a title
@@ -53,6 +60,7 @@ private:
 
     std::shared_ptr<local::LocalMessenger> messenger_;
     local::LocalMessengerFactory factory_;
+    const bool quibsFace_ = useQuibsFace();
     local::BuiltinMessengerWindow window_;
 };
 

@@ -1,5 +1,8 @@
 #include "window/FormSurface.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPaintEvent>
@@ -85,8 +88,22 @@ void FormSurface::endDrawing() {
 
 void FormSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(event->rect(), image_, QRectF(QPointF(event->rect().topLeft()) * image_.devicePixelRatio(),
-                                                    QSizeF(event->rect().size()) * image_.devicePixelRatio()));
+    const qreal ratio = image_.devicePixelRatio();
+    // Only the rectangles asked for, and in bands of a few rows: the toolkit
+    // hands a taller copy out to its helper threads, which costs more in
+    // waking them than it saves for a copy of this size, and leaves them to
+    // wake once more half a minute later to end.
+    // On a scaled screen a band is a whole number of image rows too.
+    constexpr int kBandRows = 64;
+    int band = std::max(1, static_cast<int>(kBandRows / ratio));
+    while (band > 1 && std::abs(band * ratio - std::round(band * ratio)) > 1e-6) --band;
+    if (std::abs(band * ratio - std::round(band * ratio)) > 1e-6) band = height();
+    for (const QRect& dirty : event->region()) {
+        for (int top = dirty.top(); top <= dirty.bottom(); top += band) {
+            const QRect part(dirty.left(), top, dirty.width(), std::min(band, dirty.bottom() + 1 - top));
+            painter.drawImage(part, image_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        }
+    }
 }
 
 }  // namespace quib::window

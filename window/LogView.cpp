@@ -8,76 +8,18 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <algorithm>
 #include <climits>
-#include <optional>
 
+#include "widgets/QuietScrollBar.h"
 #include "window/LogViewAccessible.h"
 
 namespace quib::window {
 
-namespace {
-
-// A scroll bar that is repainted only when what it shows changes: a line more
-// in a long log changes its range but seldom moves its slider by a pixel.
-// Whether it changed is looked at once the changes of one turn of the event
-// loop are made: following the log sets the range, then the value at its end.
-class LogScrollBar final : public QScrollBar {
-public:
-    LogScrollBar() : QScrollBar(Qt::Vertical) {}
-
-protected:
-    void sliderChange(SliderChange change) override {
-        if (change != SliderRangeChange && change != SliderValueChange) {
-            QScrollBar::sliderChange(change);
-            return;
-        }
-        if (checkPending_) return;
-        checkPending_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                checkPending_ = false;
-                if (!painted_ || *painted_ != looks()) update();
-            },
-            Qt::QueuedConnection);
-    }
-    void paintEvent(QPaintEvent* event) override {
-        QScrollBar::paintEvent(event);
-        painted_ = looks();
-    }
-    void changeEvent(QEvent* event) override {
-        painted_.reset();
-        QScrollBar::changeEvent(event);
-    }
-
-private:
-    // What the style draws from: where the slider lies, and whether the bar
-    // can move at all or either way.
-    struct Looks {
-        QRect slider;
-        bool atTop = false;
-        bool atBottom = false;
-        friend bool operator==(const Looks&, const Looks&) = default;
-    };
-    Looks looks() const {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-                value() == minimum(), value() == maximum()};
-    }
-
-    std::optional<Looks> painted_;
-    bool checkPending_ = false;
-};
-
-}  // namespace
-
 LogView::LogView(ReplyLog& log, QWidget* parent) : QAbstractScrollArea(parent), log_(log) {
     LogViewAccessible::install();
-    setVerticalScrollBar(new LogScrollBar);
+    setVerticalScrollBar(new widgets::QuietScrollBar);
     // A list box: white, in a sunken frame, taking the focus by click and Tab.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);

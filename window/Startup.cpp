@@ -7,6 +7,7 @@
 #include "window/Controls.h"
 #include "window/FailureBox.h"
 #include "window/QuibWindow.h"
+#include "window/StyleCacheRelease.h"
 
 namespace quib::window {
 
@@ -25,6 +26,11 @@ int runQuib(MessengerFactory& messenger, WindowMessages& windows, const std::fun
     // Shown is not yet active where no window manager hands out the focus;
     // the first activation is what draws the bar.
     main->activateWindow();
+    // Once the windows are drawn, the style keeps nothing that a timer flushes later.
+    QList<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) shown.append(window);
+    releaseStyleCacheAfterFirstPaint(shown);
     const int code = QApplication::exec();
     // A window closed just before the end may still wait for its deferred deletion.
     delete main;

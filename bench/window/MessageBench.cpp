@@ -9,20 +9,21 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QPlainTextEdit>
 
 #include "bench/window/MessageClock.h"
-#include "bench/window/QuietScrollBar.h"
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/LocalMessengerFactory.h"
 #include "messenger/local/window/BuiltinMessengerWindow.h"
+#include "window/Controls.h"
 #include "window/QuibWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     auto messenger = std::make_shared<quib::local::LocalMessenger>(u"Me");
     quib::local::LocalMessengerFactory factory(messenger);
-    // As the program does: the messenger's window first, beside the main window.
+    // As the program does: Quib's face for every window, then the messenger's
+    // window first, beside the main window.
+    QApplication::setFont(quib::window::defaultFont());
     quib::local::BuiltinMessengerWindow conversation(*messenger, u"Ann");
     const QRect quibArea = quib::window::QuibWindow::clientGeometry();
     conversation.move(quibArea.right() + 40, quibArea.top());
@@ -31,14 +32,6 @@ int main(int argc, char** argv) {
     if (!window->load()) return 1;
     window->show();
     window->activateWindow();
-    if (!qEnvironmentVariableIsEmpty("QUIB_BENCH_QUIET_SCROLL_BARS")) {
-        // Profiling only: both logs' bars replaced by ones that repaint only when they change.
-        for (auto* area : {static_cast<QAbstractScrollArea*>(window->findChild<QAbstractScrollArea*>(
-                               QStringLiteral("List1"))),
-                           static_cast<QAbstractScrollArea*>(conversation.findChild<QPlainTextEdit*>(
-                               QStringLiteral("History")))})
-            if (area != nullptr) quib::bench::QuietScrollBar::install(*area);
-    }
 
     // "hi" (+5) and "oops" (-5) move the level between 5 and 10 and back:
     // both are answered and logged, and the bar's colour and word stay.

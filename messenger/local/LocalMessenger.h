@@ -20,7 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -223,7 +223,8 @@ private:
     std::array<bool, kOperations.size()> failing_{};
     std::vector<LocalObserver*> observers_;
     TextReceivedHandler* handler_ = nullptr;
-    std::map<std::u16string, std::unique_ptr<Contact>> contacts_;
+    // Looked up by name at each step of every message: hashed, not ordered.
+    std::unordered_map<std::u16string, std::unique_ptr<Contact>> contacts_;
     std::vector<std::unique_ptr<Window>> windows_;  // in the order opened
     std::uint64_t nextHandle_ = 1;
 };

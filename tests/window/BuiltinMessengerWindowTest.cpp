@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include "messenger/local/window/BuiltinMessengerWindow.h"
@@ -126,6 +128,20 @@ TEST_F(BuiltinMessengerWindowTest, AMessageAndItsAnswerReachTheHistoryTogether) 
     EXPECT_EQ(lines[lines.size() - 2], "Ann: hi");
     EXPECT_TRUE(lines.back().startsWith("Sam [Quib Loaded]: "));
     EXPECT_EQ(changes, 1) << "laid out once for both lines";
+}
+
+TEST_F(BuiltinMessengerWindowTest, ALongHistoryFollowsItsNewestLinesAndScrollsBackByItsBar) {
+    auto* view = control<QPlainTextEdit>("History");
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(messenger->contactSends(u"Ann", u"hi"));
+    history();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line in view";
+    // A click in the trough above the slider goes a page back.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 4));
+    QCoreApplication::processEvents();
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_NE(view->cursorForPosition(QPoint(4, 4)).block().text(), view->document()->lastBlock().text());
 }
 
 TEST_F(BuiltinMessengerWindowTest, OptionMenusShowOneOptionALine) {

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "widgets/QuietScrollBar.h"
+
 namespace quib::local {
 
 namespace {
@@ -42,6 +44,9 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     history_ = new QPlainTextEdit(this);
     history_->setObjectName(QStringLiteral("History"));
     history_->setReadOnly(true);
+    // At its line limit every new line drops one at the top: the range moves,
+    // the slider stays, and its bar need not be redrawn for each message.
+    history_->setVerticalScrollBar(new widgets::QuietScrollBar);
     history_->setAccessibleName(QStringLiteral("Conversation with ") + fromCore(contact_));
     // The window shows what the messenger remembers, and no more.
     history_->setMaximumBlockCount(static_cast<int>(LocalMessenger::kHistoryLines));
