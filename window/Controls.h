@@ -11,12 +11,12 @@
 #include <optional>
 #include <string_view>
 
+#include "widgets/CoreText.h"
+
 namespace quib::window {
 
 // The core's UTF-16 texts and the build's UTF-8 settings, as Qt strings.
-inline QString fromCore(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+using widgets::fromCore;
 inline QString fromSetting(std::string_view setting) {
     return QString::fromUtf8(setting.data(), static_cast<qsizetype>(setting.size()));
 }

@@ -12,13 +12,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgets/CoreText.h"
 #include "widgets/QuietScrollBar.h"
-#include "window/LogViewAccessible.h"
 
 namespace quib::window {
 
 LogView::LogView(ReplyLog& log, QWidget* parent) : QAbstractScrollArea(parent), log_(log) {
-    LogViewAccessible::install();
     setVerticalScrollBar(new widgets::QuietScrollBar);
     // A list box: white, in a sunken frame, taking the focus by click and Tab.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -38,18 +37,17 @@ LogView::~LogView() { log_.setObserver(nullptr); }
 QString LogView::text(int row) const {
     // The log may already have been cleared when a paint asks.
     if (row < 0 || row >= rows_ || static_cast<std::size_t>(row) >= log_.size()) return {};
-    const std::u16string_view line = log_.line(static_cast<std::size_t>(row));
-    return QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size()));
+    return widgets::fromCore(log_.line(static_cast<std::size_t>(row)));
 }
 
 int LogView::topRow() const { return verticalScrollBar()->value(); }
 
 bool LogView::showsLastRow() const { return rows_ == 0 || topRow() + wholeRowsInView() >= rows_; }
 
-LogViewAccessible* LogView::accessible() {
+LogViewListener* LogView::accessible() {
     // Only a listening screen reader needs the lines as objects of their own.
     if (!QAccessible::isActive()) return nullptr;
-    return dynamic_cast<LogViewAccessible*>(QAccessible::queryAccessibleInterface(this));
+    return dynamic_cast<LogViewListener*>(QAccessible::queryAccessibleInterface(this));
 }
 
 int LogView::wholeRowsInView() const { return std::max(1, viewport()->height() / lineHeight_); }
@@ -103,7 +101,7 @@ void LogView::selectRow(int row) {
     scrollTo(row);
     updateRow(row);
     if (hasFocus())
-        if (LogViewAccessible* a = accessible()) a->currentMoved(row);
+        if (LogViewListener* a = accessible()) a->currentMoved(row);
 }
 
 void LogView::lineAppended(std::size_t index) {
@@ -115,7 +113,7 @@ void LogView::lineAppended(std::size_t index) {
     rows_ = row + 1;
     scheduleScrollRange();
     updateRow(row);
-    if (LogViewAccessible* a = accessible()) a->lineAppended(row);
+    if (LogViewListener* a = accessible()) a->lineAppended(row);
 }
 
 void LogView::cleared() {
@@ -125,7 +123,7 @@ void LogView::cleared() {
     following_ = false;
     updateScrollRange();
     viewport()->update();
-    if (LogViewAccessible* a = accessible()) a->cleared();
+    if (LogViewListener* a = accessible()) a->cleared();
 }
 
 void LogView::paintEvent(QPaintEvent* event) {

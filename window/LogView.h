@@ -13,7 +13,17 @@
 
 namespace quib::window {
 
-class LogViewAccessible;
+// What a screen reader's view of the log is told, after the change; the
+// view's accessible interface is one.
+class LogViewListener {
+public:
+    virtual void lineAppended(int row) = 0;
+    virtual void cleared() = 0;
+    virtual void currentMoved(int row) = 0;
+
+protected:
+    ~LogViewListener() = default;
+};
 
 // Home and End go to the first and the last line, as in any list box. While
 // the last line is in view, each new line scrolls into view.
@@ -62,7 +72,7 @@ private:
     int wholeRowsInView() const;
     bool showsLastRow() const;
     // Null unless a screen reader listens.
-    LogViewAccessible* accessible();
+    LogViewListener* accessible();
     void updateScrollRange();
     // The range a burst of appended lines needs, set once after it: a range
     // set makes the scroll area queue a check of whether the bar shows, one

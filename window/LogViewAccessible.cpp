@@ -3,8 +3,6 @@
 #include <QPointer>
 #include <QWindow>
 
-#include "window/LogView.h"
-
 namespace quib::window {
 
 namespace {

@@ -7,11 +7,11 @@
 #include <QAccessibleWidget>
 #include <map>
 
+#include "window/LogView.h"
+
 namespace quib::window {
 
-class LogView;
-
-class LogViewAccessible final : public QAccessibleWidget {
+class LogViewAccessible final : public QAccessibleWidget, public LogViewListener {
 public:
     // Makes every LogView answer with this interface; once per program is enough.
     static void install();
@@ -19,10 +19,9 @@ public:
     explicit LogViewAccessible(LogView* view);
     ~LogViewAccessible() override;
 
-    // From the view, after the change.
-    void lineAppended(int row);
-    void cleared();
-    void currentMoved(int row);
+    void lineAppended(int row) override;
+    void cleared() override;
+    void currentMoved(int row) override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

@@ -19,6 +19,7 @@
 #include "window/FormSurface.h"
 #include "window/Help1.h"
 #include "window/LogView.h"
+#include "window/LogViewAccessible.h"
 #include "window/Twips.h"
 
 namespace quib::window {
@@ -101,6 +102,7 @@ void QuibWindow::createControls() {
     text3_->setGeometry(twipRect(0, 6840, 1815, 375));
     text3_->hide();
 
+    LogViewAccessible::install();
     list1_ = new LogView(core_.List1(), surface_);
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setGeometry(twipRect(0, 720, 7695, 4155));

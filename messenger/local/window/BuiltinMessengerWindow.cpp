@@ -8,15 +8,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "widgets/CoreText.h"
 #include "widgets/QuietScrollBar.h"
 
 namespace quib::local {
 
-namespace {
+using widgets::fromCore;
 
-QString fromCore(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
 
 QString statusName(StatusCode code) {
     switch (code) {
