@@ -9,7 +9,7 @@
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 #include "window/Beside.h"
 #include "window/Controls.h"
-#include "window/Messenger.h"
+#include "window/BuiltinMessenger.h"
 #include "window/QuibWindow.h"
 
 namespace quib::window {

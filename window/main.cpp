@@ -11,7 +11,7 @@
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
 #include "messenger/purple/PurpleMessenger.h"
-#include "window/Messenger.h"
+#include "window/BuiltinMessenger.h"
 #include "window/Startup.h"
 
 namespace {

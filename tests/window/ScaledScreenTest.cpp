@@ -10,7 +10,7 @@
 
 #include "window/About1.h"
 #include "window/Help1.h"
-#include "window/Messenger.h"
+#include "window/BuiltinMessenger.h"
 #include "window/QuibWindow.h"
 #include "tests/window/WindowTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "window/Controls.h"
-#include "window/Messenger.h"
+#include "window/BuiltinMessenger.h"
 #include "window/Startup.h"
 #include "tests/window/WindowTestSupport.h"
 
