@@ -10,17 +10,17 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "window/QuibWindow.h"
 #include "bench/LogLine.h"
+#include "bench/ProcessCpu.h"
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/LocalMessengerFactory.h"
+#include "window/QuibWindow.h"
 
 namespace {
 
@@ -53,21 +53,13 @@ struct ShownWindow {
 // cost, which the repaint would otherwise hide.
 enum class Repaint : std::int64_t { Untimed = 0, Timed = 1 };
 
-// The process's processor time, Qt's helper threads included: on a shared
-// machine the wall clock also counts whatever else ran meanwhile.
-double processSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 template <class Change>
 void timeChange(benchmark::State& state, Change&& change) {
     const bool repaintTimed = state.range(0) == static_cast<std::int64_t>(Repaint::Timed);
-    const double start = processSeconds();
+    const double start = quib::bench::processCpuSeconds();
     change();
     if (repaintTimed) QApplication::processEvents();
-    const double took = processSeconds() - start;
+    const double took = quib::bench::processCpuSeconds() - start;
     if (!repaintTimed) QApplication::processEvents();
     state.SetIterationTime(took);
 }

@@ -23,10 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "bench/ProcessCpu.h"
 
 extern char** environ;
 
@@ -43,23 +43,8 @@ struct Run {
     double cpuMs = 0, serverMs = 0, wallMs = 0;
 };
 
-// The X server's processor time so far, to the nanosecond, summed over its threads.
-double serverMs() {
-    const char* pid = std::getenv("QUIB_BENCH_XSERVER_PID");
-    if (pid == nullptr || *pid == '\0') return 0;
-    const std::string tasks = std::string("/proc/") + pid + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (dir == nullptr) return 0;
-    double total = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-        double ranNs = 0;
-        if (stat >> ranNs) total += ranNs * 1e-6;
-    }
-    closedir(dir);
-    return total;
-}
+// The X server's processor time so far, summed over its threads.
+double serverMs() { return quib::bench::otherProcessCpuSeconds(std::getenv("QUIB_BENCH_XSERVER_PID")) * 1e3; }
 
 double ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; }
 
