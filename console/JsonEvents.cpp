@@ -1,5 +1,6 @@
 #include "console/JsonEvents.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -54,6 +55,35 @@ void appendString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+// A JSON string of a core text, in one pass. Whatever comes from UTF-16 is
+// well-formed (a lone surrogate leaves as U+FFFD), so unlike bytes from
+// outside it needs no second look once encoded.
+void appendString(std::string& out, std::u16string_view text) {
+    out.push_back('"');
+    while (!text.empty()) {
+        // ASCII that needs no escape, by far the most of any text, a run at a time.
+        std::size_t run = 0;
+        while (run < text.size() && text[run] < 0x80 && !escaped(static_cast<unsigned char>(text[run]))) ++run;
+        const std::size_t at = out.size();
+        out.resize(at + run);
+        std::transform(text.data(), text.data() + run, out.data() + at,
+                       [](char16_t unit) { return static_cast<char>(unit); });
+        text.remove_prefix(run);
+        if (text.empty()) break;
+        if (text[0] < 0x80) {
+            appendEscaped(out, static_cast<unsigned char>(text[0]));
+            text.remove_prefix(1);
+            continue;
+        }
+        // Up to the next ASCII unit, which never splits a surrogate pair.
+        std::size_t wide = 1;
+        while (wide < text.size() && text[wide] >= 0x80) ++wide;
+        appendUtf8(out, text.substr(0, wide));
+        text.remove_prefix(wide);
+    }
+    out.push_back('"');
+}
+
 }  // namespace
 
 void JsonEvents::begin(std::string_view event) {
@@ -70,11 +100,7 @@ void JsonEvents::key(std::string_view name) {
     line_ += "\":";
 }
 
-void JsonEvents::text(std::u16string_view text) {
-    utf8_.clear();
-    appendUtf8(utf8_, text);
-    appendString(line_, utf8_);
-}
+void JsonEvents::text(std::u16string_view text) { appendString(line_, text); }
 
 void JsonEvents::number(long long value) {
     std::array<char, 24> digits{};
@@ -122,11 +148,14 @@ void JsonEvents::sent(const std::u16string& to, const std::u16string& header, co
     key("to");
     this->text(to);
     key("header");
-    // Every reply carries the same header, so its escaped form is kept.
-    if (header != headerText_ || headerJson_.empty()) {
+    // Every reply carries the same header, so its escaped form is kept. The
+    // header is compared with std::equal, which compares the code units as one
+    // block of memory; the string's own == compares them one at a time, which
+    // cost 7 % of the program's instructions.
+    if (!std::equal(header.begin(), header.end(), headerText_.begin(), headerText_.end()) || headerJson_.empty()) {
         headerText_ = header;
         headerJson_.clear();
-        appendString(headerJson_, toUtf8(header));
+        appendString(headerJson_, header);
     }
     line_ += headerJson_;
     key("text");

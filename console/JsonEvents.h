@@ -35,7 +35,6 @@ private:
 
     std::ostream& out_;
     std::string line_;  // the line being written, kept for its capacity
-    std::string utf8_;  // a text being written, likewise
     std::u16string headerText_;
     std::string headerJson_;
 };

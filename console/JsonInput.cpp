@@ -3,7 +3,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,13 +16,13 @@ namespace {
 
 using nlohmann::json;
 
-struct Field {
-    std::string key;
-    std::optional<std::string> text;  // nothing when the value is not a string
-};
+std::string inQuotes(std::string_view name) { return joined({"\"", excerpt(name), "\""}); }
 
 // Collects the top level of the line from the JSON library: whether it is an
-// object and its fields in order, duplicates kept, nested values only skipped.
+// object, the three fields it may hold, and the first fault among its fields
+// in their order (an unknown or repeated name, a value that is not a string).
+// Nested values are only skipped. The fields are judged as they come, so no
+// list of them is kept.
 class TopLevel final : public nlohmann::json_sax<json> {
 public:
     bool null() override { return value(std::nullopt); }
@@ -34,7 +33,19 @@ public:
     bool binary(binary_t&) override { return value(std::nullopt); }
     bool string(string_t& text) override { return value(std::move(text)); }
     bool key(string_t& name) override {
-        if (depth_ == 1) fields_.push_back({std::move(name), std::nullopt});
+        if (depth_ != 1 || fault_) return true;
+        std::optional<std::string>* const slot = name == "from"      ? &from_
+                                                 : name == "text"    ? &text_
+                                                 : name == "command" ? &command_
+                                                                     : nullptr;
+        if (slot == nullptr) {
+            fault_ = joined({"unknown field ", inQuotes(name)});
+        } else if (*slot) {
+            fault_ = joined({"field ", inQuotes(name), " given twice"});
+        } else {
+            slot_ = slot;
+            slotName_ = std::move(name);
+        }
         return true;
     }
     bool start_object(std::size_t) override { return open(true); }
@@ -50,8 +61,8 @@ public:
     }
 
     bool isObject() const { return isObject_; }
-    const std::vector<Field>& fields() const { return fields_; }
     const std::string& parseError() const { return error_; }
+    Command command();
 
 private:
     // The library quotes the whole token it was reading ("last read: '...'"),
@@ -67,8 +78,14 @@ private:
         error_.replace(start, end - start, excerpt(std::string_view(error_).substr(start, end - start)));
     }
 
+    // A value at the top level belongs to the field named just before it.
     bool value(std::optional<std::string> text) {
-        if (depth_ == 1 && !fields_.empty()) fields_.back().text = std::move(text);
+        if (depth_ != 1 || slot_ == nullptr) return true;
+        if (text)
+            *slot_ = std::move(text);
+        else
+            fault_ = joined({"field ", inQuotes(slotName_), " must be a string"});
+        slot_ = nullptr;
         return true;
     }
     bool open(bool object) {
@@ -84,38 +101,30 @@ private:
 
     int depth_ = 0;
     bool isObject_ = false;
-    std::vector<Field> fields_;
+    std::optional<std::string> from_;
+    std::optional<std::string> text_;
+    std::optional<std::string> command_;
+    std::optional<std::string>* slot_ = nullptr;  // the field whose value comes next
+    std::string slotName_;
+    std::optional<std::string> fault_;
     std::string error_;
 };
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-std::string inQuotes(std::string_view name) { return joined({"\"", excerpt(name), "\""}); }
-
-Command fromFields(const std::vector<Field>& fields) {
-    const std::string* from = nullptr;
-    const std::string* text = nullptr;
-    const std::string* command = nullptr;
-    for (const Field& field : fields) {
-        const std::string& key = field.key;
-        const std::string** slot = key == "from" ? &from : key == "text" ? &text : key == "command" ? &command
-                                                                                                      : nullptr;
-        if (slot == nullptr) return NotUnderstood{joined({"unknown field ", inQuotes(key)})};
-        if (*slot != nullptr) return NotUnderstood{joined({"field ", inQuotes(key), " given twice"})};
-        if (!field.text) return NotUnderstood{joined({"field ", inQuotes(key), " must be a string"})};
-        *slot = &*field.text;
+Command TopLevel::command() {
+    if (fault_) return NotUnderstood{std::move(*fault_)};
+    if (command_) {
+        if (from_ || text_) return NotUnderstood{"\"command\" takes no other field"};
+        if (*command_ == "restore") return RestoreNickname{};
+        if (*command_ == "clear") return ClearLog{};
+        return NotUnderstood{joined({"unknown command ", inQuotes(*command_)})};
     }
-    if (command != nullptr) {
-        if (from != nullptr || text != nullptr) return NotUnderstood{"\"command\" takes no other field"};
-        if (*command == "restore") return RestoreNickname{};
-        if (*command == "clear") return ClearLog{};
-        return NotUnderstood{joined({"unknown command ", inQuotes(*command)})};
-    }
-    if (from == nullptr && text == nullptr) return NotUnderstood{"expected \"from\" and \"text\", or \"command\""};
-    if (from == nullptr) return NotUnderstood{"missing field \"from\""};
-    if (text == nullptr) return NotUnderstood{"missing field \"text\""};
-    if (from->empty()) return NotUnderstood{"\"from\" must name a contact"};
-    return ContactSends{fromUtf8(*from), fromUtf8(*text)};
+    if (!from_ && !text_) return NotUnderstood{"expected \"from\" and \"text\", or \"command\""};
+    if (!from_) return NotUnderstood{"missing field \"from\""};
+    if (!text_) return NotUnderstood{"missing field \"text\""};
+    if (from_->empty()) return NotUnderstood{"\"from\" must name a contact"};
+    return ContactSends{fromUtf8(*from_), fromUtf8(*text_)};
 }
 
 int hexValue(char c) {
@@ -198,7 +207,7 @@ Command parseJsonLine(std::string_view line) {
     // so that what follows it would go unread: a line it took whole holds none.
     if (const Command refused = refusedForNul(line); !std::holds_alternative<NoCommand>(refused)) return refused;
     if (!top.isObject()) return NotUnderstood{"not a JSON object"};
-    return fromFields(top.fields());
+    return top.command();
 }
 
 }  // namespace quib::console

@@ -73,6 +73,12 @@ TEST(JsonLineErrors, EachBadLineGivesItsOneReason) {
         {R"({"from":{"text":"x"},"text":"x"})", "field \"from\" must be a string"},
         {R"({"from":"Ann","text":"x","from":"Bob"})", "field \"from\" given twice"},
         {R"({"from":"Ann","x":1,"text":"x","from":"Bob"})", "unknown field \"x\""},
+        // Fields are judged in their order, the first fault wins, and a line that is not JSON says only that.
+        {R"({"from":1,"x":2})", "field \"from\" must be a string"},
+        {R"({"from":[{"from":"a"}],"text":"x"})", "field \"from\" must be a string"},
+        {R"({"from":"Ann","text":"x","text":1})", "field \"text\" given twice"},
+        {R"({"x":1,"from":"Ann")", "not JSON: parse error at line 1, column 20: syntax error while parsing object - "
+                                  "unexpected end of input; expected '}'"},
         {R"({"command":"clear","from":"Ann"})", "\"command\" takes no other field"},
         {R"({"command":"quit"})", "unknown command \"quit\""},
         {R"({"\ud800":"x"})", "unknown field \"\xEF\xBF\xBD\""},
