@@ -101,13 +101,6 @@ std::u16string fromUtf8(std::string_view text) {
     return out;
 }
 
-std::string wellFormedUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    appendWellFormedUtf8(out, text);
-    return out;
-}
-
 void appendWellFormedUtf8(std::string& out, std::string_view text) {
     while (!text.empty()) {
         // ASCII, by far the most of any text, is taken a run at a time.

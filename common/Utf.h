@@ -32,8 +32,7 @@ std::string toUtf8(std::u16string_view text);
 void appendUtf8(std::string& out, std::u16string_view text);
 void appendUtf8(std::string& out, char32_t c);
 std::u16string fromUtf8(std::string_view text);
-// The text with every ill-formed subpart replaced.
-std::string wellFormedUtf8(std::string_view text);
+// Appends the text with every ill-formed subpart replaced.
 void appendWellFormedUtf8(std::string& out, std::string_view text);
 // The longest start of the text of at most so many bytes that ends between
 // two sequences (a whole sequence is never cut in two).

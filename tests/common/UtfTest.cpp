@@ -12,6 +12,12 @@
 namespace quib {
 namespace {
 
+std::string wellFormedUtf8(std::string_view text) {
+    std::string out;
+    appendWellFormedUtf8(out, text);
+    return out;
+}
+
 constexpr char16_t R = 0xFFFD;
 
 struct Case {
