@@ -37,7 +37,7 @@ bool LineReader::read() {
     for (std::size_t& at : skipped_) at -= start_;
     scanned_ -= start_;
     start_ = 0;
-    std::array<char, kBlock> block{};
+    std::array<char, kBlock> block;  // filled by read(), so left unset
     for (;;) {
         const ssize_t got = ::read(fd_, block.data(), block.size());
         if (got < 0 && errno == EINTR) continue;
