@@ -8,16 +8,12 @@
 #include <QTest>
 
 #include "window/FormSurface.h"
+#include "tests/window/WindowTestSupport.h"
 
 namespace quib::window {
 namespace {
 
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using testing::settle;
 
 // The surface shows its image whole after fills of every height, tall ones
 // copied in bands, and after a repaint of the whole window.

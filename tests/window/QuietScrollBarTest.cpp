@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "widgets/QuietScrollBar.h"
+#include "tests/window/WindowTestSupport.h"
 
 namespace quib::widgets {
 namespace {
@@ -27,13 +28,7 @@ protected:
     }
 };
 
-// Everything queued in this turn and the paints it asks for, done.
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using quib::window::testing::settle;
 
 void setUp(QScrollBar& bar, int maximum, int value) {
     bar.resize(16, 277);

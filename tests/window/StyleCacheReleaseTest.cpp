@@ -7,16 +7,12 @@
 #include <QWidget>
 
 #include "window/StyleCacheRelease.h"
+#include "tests/window/WindowTestSupport.h"
 
 namespace quib::window {
 namespace {
 
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using testing::settle;
 
 bool cached(const QString& key) {
     QPixmap found;

@@ -24,4 +24,13 @@ inline QList<QWidget*> visibleWindows(const char* name) {
 
 inline QColor pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
+// Everything queued in this turn and the paints it asks for, done.
+inline void settle() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace quib::window::testing
+
