@@ -28,7 +28,12 @@ struct Case {
     std::vector<std::u16string> texts;
 };
 
-bool isTrigger(const std::u16string& text) { return replyTable().find(text) != nullptr; }
+// Asked of the rows themselves: a second call of the table's lookup in this
+// file would change how the compiler builds the one that is timed.
+bool isTrigger(const std::u16string& text) {
+    const auto& rules = replyTable().rules();
+    return std::any_of(rules.begin(), rules.end(), [&](const auto& rule) { return rule.trigger == text; });
+}
 
 std::vector<std::u16string> triggersWhere(bool (*keep)(std::size_t length)) {
     std::vector<std::u16string> out;
