@@ -200,15 +200,7 @@ async def run(root):
     contact = Contact(net.port)
     monitor = None
     try:
-        net.start_prosody()
-        await net.prosody_listening()
-        net.start_client()
-        await net.client_signed_in()
-        contact.go_online()
-        await asyncio.wait_for(contact.started.wait(), harness.WAIT)
-        await contact.sees("available")
-        contact.say("hello there, anyone?")
-        await until(lambda: net.call("PurpleGetIms"), "Finch opens the conversation")
+        await harness.conversation_open(net, contact)
 
         runtime = os.path.join(root, "runtime")
         os.makedirs(runtime, mode=0o700)

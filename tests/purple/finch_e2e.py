@@ -507,8 +507,9 @@ async def answers(contact, quib, text, reply, what):
     await contact.expect(reply, what)
 
 
-async def basic(net, contact, quib):
-    """The greeting, replies, the tag and Away, and Restore, on the client in net; gives the account."""
+async def conversation_open(net, contact, opening="hello there, anyone?"):
+    """The server and the client up, the contact online and writing first, so that the client has the
+    conversation open when Quib starts; gives the user's account."""
     net.start_prosody()
     await net.prosody_listening()
     net.start_client()
@@ -516,10 +517,14 @@ async def basic(net, contact, quib):
     contact.go_online()
     await asyncio.wait_for(contact.started.wait(), WAIT)
     await contact.sees("available")
-
-    # The contact writes first, so Finch has the conversation open when Quib starts.
-    contact.say("hello there, anyone?")
+    contact.say(opening)
     await until(lambda: net.call("PurpleGetIms"), "Finch opens the conversation")
+    return account
+
+
+async def basic(net, contact, quib):
+    """The greeting, replies, the tag and Away, and Restore, on the client in net; gives the account."""
+    account = await conversation_open(net, contact)
 
     await quib.start()
     await quib.expect({"event": "nickname", "text": ME_ALIAS + " [Quib Loaded]"}, {"event": "status", "code": 34},

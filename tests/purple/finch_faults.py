@@ -26,15 +26,7 @@ LATE = 2.0           # how much longer than that the failure may take to show
 
 
 async def attached_quib(net, contact):
-    net.start_prosody()
-    await net.prosody_listening()
-    net.start_client()
-    await net.client_signed_in()
-    contact.go_online()
-    await asyncio.wait_for(contact.started.wait(), e2e.WAIT)
-    await contact.sees("available")
-    contact.say("anyone there?")
-    await until(lambda: net.call("PurpleGetIms"), "Finch opens the conversation")
+    await e2e.conversation_open(net, contact, "anyone there?")
     quib = e2e.Quib()
     await quib.start()
     await until(lambda: b"quib: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib attaches")
