@@ -86,15 +86,19 @@ void DBusPurpleService::ownerIs(const QString& owner) {
     greet();
 }
 
+QDBusPendingCallWatcher* DBusPurpleService::pingOwner() {
+    const QDBusMessage ping = QDBusMessage::createMethodCall(owner_, kPath, QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                             QStringLiteral("Ping"));
+    return new QDBusPendingCallWatcher(bus_.asyncCall(ping, milliseconds(timeout_)), this);
+}
+
 // A client that has just taken the name may still be setting itself up: the listener hears of it once it
 // answers, without this waiting for it.
 void DBusPurpleService::greet() {
     if (greeting_ || owner_.isEmpty()) return;
     greeting_ = true;
     const std::uint64_t greetedRun = run_;
-    const QDBusMessage ping = QDBusMessage::createMethodCall(owner_, kPath, QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                             QStringLiteral("Ping"));
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(ping, milliseconds(timeout_)), this);
+    auto* pending = pingOwner();
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, greetedRun](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         greeting_ = false;
@@ -119,9 +123,7 @@ void DBusPurpleService::probe() {
     if (probing_ || owner_.isEmpty()) return;
     probing_ = true;
     const std::uint64_t probedRun = run_;
-    const QDBusMessage ping = QDBusMessage::createMethodCall(owner_, kPath, QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                             QStringLiteral("Ping"));
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(ping, milliseconds(timeout_)), this);
+    auto* pending = pingOwner();
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, probedRun](QDBusPendingCallWatcher* done) {
         done->deleteLater();
         probing_ = false;

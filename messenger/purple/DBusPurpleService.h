@@ -16,6 +16,7 @@
 
 #include "messenger/purple/PurpleService.h"
 
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 namespace quib {
@@ -81,6 +82,8 @@ private:
     void ownerIs(const QString& owner);
     void probe();
     void greet();
+    // Asks the client, without waiting, whether it answers at all.
+    QDBusPendingCallWatcher* pingOwner();
 
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_ = nullptr;
