@@ -16,6 +16,7 @@
 #include "messenger/Module4.h"
 #include "reply/Dispatcher.h"
 #include "reply/ReplyTable.h"
+#include "settings/AnswerGate.h"
 
 namespace quib {
 
@@ -32,6 +33,14 @@ class EmotionWatcher {
 public:
     virtual ~EmotionWatcher() = default;
     virtual void emotionSet(std::int16_t level) = 0;
+};
+
+// Told of each message that a rule would have answered but the gate held back.
+class HoldWatcher {
+public:
+    virtual ~HoldWatcher() = default;
+    // from: the sender as Quib names it in replies, else its address.
+    virtual void held(const std::u16string& from, HoldReason reason) = 0;
 };
 
 inline constexpr std::u16string_view kLoadedTag = u" [Quib Loaded]";
@@ -64,6 +73,9 @@ public:
     void stopAnswering();
 
     void setEmotionWatcher(EmotionWatcher* watcher) { watcher_ = watcher; }
+    void setHoldWatcher(HoldWatcher* watcher) { holdWatcher_ = watcher; }
+    // Whom Quib answers, in front of the dispatcher.
+    AnswerGate& gate() { return gate_; }
 
     const std::shared_ptr<MessengerClient>& MSN() const { return msn_; }
     const std::shared_ptr<ImSession>& Ses() const { return ses_; }
@@ -85,6 +97,8 @@ private:
     Module4 module4_;
     BarCanvas& canvas_;
     EmotionWatcher* watcher_ = nullptr;
+    HoldWatcher* holdWatcher_ = nullptr;
+    AnswerGate gate_;
 
     std::shared_ptr<MessengerClient> msn_;
     std::shared_ptr<ImSession> ses_;

@@ -30,11 +30,13 @@ ConsoleSession::ConsoleSession(ConsoleBackend& backend, EventSink& sink, InputMo
       quib_(table, fromUtf8(build::kSiteAddress), backend.factory(), backend.windows(), *this) {
     backend_.setEventSink(&sink_);
     quib_.setEmotionWatcher(this);
+    quib_.setHoldWatcher(this);
     quib_.List1().setObserver(this);
 }
 
 ConsoleSession::~ConsoleSession() {
     quib_.List1().setObserver(nullptr);
+    quib_.setHoldWatcher(nullptr);
     quib_.setEmotionWatcher(nullptr);
     backend_.setEventSink(nullptr);
 }

@@ -28,7 +28,10 @@ struct LineOutcome {
     std::string error;  // for Stop: why the program ends
 };
 
-class ConsoleSession final : private BarCanvas, private EmotionWatcher, private ReplyLog::Observer {
+class ConsoleSession final : private BarCanvas,
+                             private EmotionWatcher,
+                             private HoldWatcher,
+                             private ReplyLog::Observer {
 public:
     // The contact is whom plain lines are written as until /from says otherwise.
     ConsoleSession(ConsoleBackend& backend, EventSink& sink, InputMode mode, std::u16string contact,
@@ -75,6 +78,7 @@ private:
     Outcome fillRect(TwipPoint corner, TwipPoint opposite, Rgb colour) override;
     Outcome setStatLevelCaption(const std::u16string& caption) override;
     void emotionSet(std::int16_t level) override;
+    void held(const std::u16string& from, HoldReason reason) override { sink_.skipped(from, reason); }
     void lineAppended(std::size_t index) override;
     void cleared() override;
     void tellMood(std::int16_t level);

@@ -10,6 +10,7 @@
 
 #include "emotion/EmotionBar.h"
 #include "messenger/MessengerClient.h"
+#include "settings/HoldReason.h"
 
 namespace quib::console {
 
@@ -34,6 +35,8 @@ public:
     // The assistant sent the text into the contact's session.
     virtual void sent(const std::u16string& to, const std::u16string& header, const std::u16string& text) = 0;
     virtual void contactSaid(const std::u16string& from, const std::u16string& text) = 0;
+    // A rule would have answered the contact's text, but the gate held it back.
+    virtual void skipped(const std::u16string& from, HoldReason reason) = 0;
     virtual void logged(std::u16string_view line) = 0;
     virtual void cleared() = 0;
     // A level was stored (or drawn first); no picture when the redraw was given up.

@@ -163,6 +163,15 @@ void JsonEvents::sent(const std::u16string& to, const std::u16string& header, co
     finish();
 }
 
+void JsonEvents::skipped(const std::u16string& from, HoldReason reason) {
+    begin("skipped");
+    key("from");
+    text(from);
+    key("reason");
+    appendString(line_, holdReasonName(reason));
+    finish();
+}
+
 void JsonEvents::logged(std::u16string_view line) {
     begin("log");
     key("line");

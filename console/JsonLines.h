@@ -24,6 +24,11 @@
 //   {"event":"said","to":NAME,"text":T}    its Send button sent T to NAME as the user
 //   {"event":"sent","to":NAME,"header":H,"text":T}   Quib sent T with header H to NAME
 //   {"event":"log","line":L}               L was appended to the reply log
+//   {"event":"skipped","from":NAME,"reason":R}   a rule would have answered NAME, but
+//                                          Quib held the text back; R is "loop" when
+//                                          it is Quib's own last reply in that
+//                                          conversation come back (blanks at either
+//                                          end aside)
 //   {"event":"cleared"}                    the reply log was emptied; one per clear
 //                                          command, also when it was empty already
 //   {"event":"mood","level":N,"redrawn":B[,"word":W,"caption":C,"fillTop":Y,"color":[R,G,B]]}

@@ -97,6 +97,14 @@ void PlainEvents::prompt(const std::u16string& contact) {
     out_ << toUtf8(contact) << "> " << std::flush;
 }
 
+void PlainEvents::skipped(const std::u16string& from, HoldReason reason) {
+    std::string_view why;
+    switch (reason) {
+        case HoldReason::Loop: why = "Quib's own last reply came back"; break;
+    }
+    out_ << "not answered: " << toUtf8(from) << " (" << why << ")\n";
+}
+
 void PlainEvents::logged(std::u16string_view text) { line("log: ", text); }
 
 void PlainEvents::cleared() { out_ << "log: (cleared)\n"; }

@@ -22,6 +22,7 @@ public:
         if (sent && sink_ != nullptr) sink_->sent(nameOf(*contact_), header, text);
         return sent;
     }
+    std::u16string conversationKey() const override { return inner_->conversationKey(); }
 
 private:
     std::shared_ptr<ImSession> inner_;

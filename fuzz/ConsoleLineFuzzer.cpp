@@ -62,6 +62,10 @@ public:
     void contactSaid(const std::u16string& from, const std::u16string& text) override {
         inner_.contactSaid(from, text);
     }
+    void skipped(const std::u16string& from, HoldReason reason) override {
+        ++events;
+        inner_.skipped(from, reason);
+    }
     void logged(std::u16string_view line) override { ++events; inner_.logged(line); }
     void cleared() override { ++events; inner_.cleared(); }
     void mood(std::int16_t level, const std::optional<MoodPicture>& picture) override {

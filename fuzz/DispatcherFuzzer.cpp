@@ -40,6 +40,7 @@ class Session final : public ImSession {
 public:
     Session(Host& host, bool fails) : host_(host), fails_(fails) {}
     Outcome sendText(const std::u16string& header, const std::u16string& text) override;
+    std::u16string conversationKey() const override { return u"conversation"; }
     int calls = 0;
     std::u16string header;
     std::u16string text;
@@ -58,6 +59,7 @@ public:
         if (fails) return Result<std::u16string>::failure("no name");
         return Result<std::u16string>::of(name_);
     }
+    std::u16string address() const override { return name_; }
     int calls = 0;
 
 private:

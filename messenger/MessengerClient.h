@@ -23,6 +23,9 @@ class ImSession {
 public:
     virtual ~ImSession() = default;
     virtual Outcome sendText(const std::u16string& header, const std::u16string& text) = 0;
+    // Names the conversation, the same for every message in it while Quib runs, without asking the
+    // client anything: what Quib remembers of a conversation (its last reply there) is kept by it.
+    virtual std::u16string conversationKey() const = 0;
 };
 
 // The sender of an incoming text.
@@ -31,6 +34,9 @@ public:
     virtual ~MessengerUser() = default;
     // The name that prefixes a reply-log line and goes into the personal replies.
     virtual Result<std::u16string> userName() = 0;
+    // The sender's address as the protocol names it (an XMPP bare address, an IRC nick), or the name a
+    // messenger without addresses knows the contact by; asks the client nothing.
+    virtual std::u16string address() const = 0;
 };
 
 // Receives the client's incoming-text event. The arguments mirror the client's

@@ -1,9 +1,13 @@
 // The reply table: one row per line, in table order. A row's log text follows
 // from its reply unless it is written out; "what" answers without a log line.
 //
-// A reply that equals a trigger would let two copies of Quib in one chat answer
-// each other forever. Only "^.^" and ":$" are both, and their own rows answer
-// with texts that are no trigger, so such an exchange stops after one step.
+// A reply that arrives as a trigger makes two copies of Quib in one chat answer
+// each other. "^.^" and ":$" are triggers as they stand, and their own rows
+// answer with texts that are no trigger, so that exchange stops after one
+// step. Over a protocol that drops blanks at a message's end (IRC) "hu ",
+// ":)  ", "Yep " and "hi:) " arrive as triggers too, and the last two are
+// answered with themselves again: those would go on for ever, and only the
+// loop guard in front of the dispatcher (settings/LoopGuard.h) stops them.
 #include "reply/ReplyRows.h"
 
 #include <iterator>

@@ -49,6 +49,8 @@ public:
         if (owner_ == nullptr) return Outcome::failure(kClosed);
         return owner_->sendFrom(contact_, header, text);
     }
+    // A contact has one conversation here, so the contact's name names it.
+    std::u16string conversationKey() const override { return contact_; }
     void detach() { owner_ = nullptr; }
 
 private:
@@ -63,6 +65,7 @@ public:
         if (owner_ == nullptr) return Result<std::u16string>::failure(kClosed);
         return owner_->nameOf(contact_);
     }
+    std::u16string address() const override { return contact_; }
     void detach() { owner_ = nullptr; }
 
 private:

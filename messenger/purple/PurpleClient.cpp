@@ -54,6 +54,11 @@ Result<PurpleId> PurpleSession::conversation() {
     return found;
 }
 
+std::u16string PurpleSession::conversationKey() const {
+    const std::string account = std::to_string(account_);
+    return std::u16string(account.begin(), account.end()) + u'/' + contact_;
+}
+
 Outcome PurpleSession::sendText(const std::u16string& /*header*/, const std::u16string& text) {
     if (service_->run() != run_) return Outcome::failure(kRestarted);
     // The client would send nothing for an empty text, and it rejects an empty one over D-Bus.

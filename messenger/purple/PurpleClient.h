@@ -17,6 +17,7 @@
 #include "messenger/MessengerClient.h"
 #include "messenger/purple/PurpleRunMemo.h"
 #include "messenger/purple/PurpleService.h"
+#include "messenger/purple/PurpleText.h"
 
 namespace quib {
 
@@ -29,6 +30,8 @@ public:
                   std::u16string contact, PurpleId conversation);
     // The header belongs to the original protocol; the client has no place for it, so only the text goes.
     Outcome sendText(const std::u16string& header, const std::u16string& text) override;
+    // The account and the contact as the client named it.
+    std::u16string conversationKey() const override;
 
 private:
     Result<PurpleId> conversation();
@@ -48,6 +51,8 @@ public:
     // The contact's name in the user's roster, else the account name without resource; asked of the client
     // once, since it serves one message.
     Result<std::u16string> userName() override;
+    // The sender without a resource: an XMPP bare address, an IRC nick.
+    std::u16string address() const override { return bareAccountName(name_); }
 
 private:
     Result<std::u16string> askName();

@@ -1,10 +1,12 @@
 // Two users who both run Quib, in one conversation: whatever either side sends
 // (replies and the start-up greeting) arrives at the other as an incoming
-// text. A reply that is itself a trigger would make the two answer each other
-// for ever; for every trigger as the opening line the exchange has to die out
-// within two replies.
+// text, exactly or, as over IRC, without its trailing blanks. A reply that
+// arrives as a trigger would make the two answer each other for ever; for
+// every trigger as the opening line the exchange has to die out within two
+// replies.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -33,23 +35,34 @@ struct Delivery {
 // the user's own message (the Send button), to the other side's client as the
 // contact's text. Deliveries are queued so that no event starts while another
 // is running, as in the client.
+enum class Carried : std::uint8_t { Exactly, WithoutTrailingBlanks };
+
 class Wire final : public local::LocalObserver {
 public:
-    Wire(std::deque<Delivery>& queue, LocalMessenger& other, std::u16string senderThere)
-        : queue_(queue), other_(other), senderThere_(std::move(senderThere)) {}
+    Wire(std::deque<Delivery>& queue, LocalMessenger& other, std::u16string senderThere, Carried carried)
+        : queue_(queue), other_(other), senderThere_(std::move(senderThere)), carried_(carried) {}
     void replySent(const std::u16string&, const std::u16string&, const std::u16string& text) override {
         ++replies;
-        queue_.push_back({&other_, senderThere_, text});
+        carry(text);
     }
-    void said(const std::u16string&, const std::u16string& text) override {
-        queue_.push_back({&other_, senderThere_, text});
-    }
+    void said(const std::u16string&, const std::u16string& text) override { carry(text); }
     int replies = 0;
 
 private:
+    void carry(std::u16string text) {
+        switch (carried_) {
+            case Carried::Exactly: break;
+            case Carried::WithoutTrailingBlanks:
+                while (!text.empty() && text.back() == u' ') text.pop_back();
+                break;
+        }
+        queue_.push_back({&other_, senderThere_, std::move(text)});
+    }
+
     std::deque<Delivery>& queue_;
     LocalMessenger& other_;
     std::u16string senderThere_;
+    Carried carried_;
 };
 
 // One side: a user, their built-in client with the other user as contact, their Quib.
@@ -66,7 +79,7 @@ struct Side {
     Quib quib{replyTable(), fromUtf8(build::kSiteAddress), factory, *messenger, canvas};
 };
 
-class TwoAssistants : public ::testing::Test {
+class TwoAssistants : public ::testing::TestWithParam<Carried> {
 protected:
     TwoAssistants() {
         ann.messenger->addObserver(&annToBob);
@@ -93,11 +106,11 @@ protected:
     std::deque<Delivery> queue;
     Side ann{u"Ann", u"Bob"};
     Side bob{u"Bob", u"Ann"};
-    Wire annToBob{queue, *bob.messenger, u"Ann"};
-    Wire bobToAnn{queue, *ann.messenger, u"Bob"};
+    Wire annToBob{queue, *bob.messenger, u"Ann", GetParam()};
+    Wire bobToAnn{queue, *ann.messenger, u"Bob", GetParam()};
 };
 
-TEST_F(TwoAssistants, TheGreetingsStartNoExchange) {
+TEST_P(TwoAssistants, TheGreetingsStartNoExchange) {
     ASSERT_TRUE(ann.quib.Form_Load().ok());
     ASSERT_TRUE(bob.quib.Form_Load().ok());
     EXPECT_EQ(queue.size(), 4U) << "each side's two greeting lines are on their way";
@@ -107,7 +120,7 @@ TEST_F(TwoAssistants, TheGreetingsStartNoExchange) {
     EXPECT_EQ(ann.messenger->conversation(u"Bob").size(), 4U);
 }
 
-TEST_F(TwoAssistants, EveryTriggerAsTheOpeningLineStopsWithinTwoReplies) {
+TEST_P(TwoAssistants, EveryTriggerAsTheOpeningLineStopsWithinTwoReplies) {
     ASSERT_TRUE(ann.quib.Form_Load().ok());
     ASSERT_TRUE(bob.quib.Form_Load().ok());
     pump(100);
@@ -129,6 +142,15 @@ TEST_F(TwoAssistants, EveryTriggerAsTheOpeningLineStopsWithinTwoReplies) {
     }
     EXPECT_EQ(answered, static_cast<int>(replyTable().rules().size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Wires, TwoAssistants, ::testing::Values(Carried::Exactly, Carried::WithoutTrailingBlanks),
+                         [](const ::testing::TestParamInfo<Carried>& row) {
+                             switch (row.param) {
+                                 case Carried::Exactly: return std::string("Exactly");
+                                 case Carried::WithoutTrailingBlanks: return std::string("WithoutTrailingBlanks");
+                             }
+                             return std::string();
+                         });
 
 }  // namespace
 }  // namespace quib

@@ -95,6 +95,29 @@ TEST(ConsoleReplies, ANewContactGetsASessionOfItsOwn) {
     EXPECT_EQ(console->messenger().conversation(u"Ann").size(), 2U);  // the greeting only
 }
 
+TEST(ConsoleReplies, QuibsOwnReplyComingBackIsSkippedAsALoop) {
+    // "Yep" is answered "Yep "; over IRC that arrives as "Yep", which would be answered again.
+    const ReplyRule* yep = replyTable().find(u"Yep");
+    ASSERT_NE(yep, nullptr);
+    ASSERT_EQ(yep->reply, u"Yep ");
+    const auto console = Console::started();
+    console->send(u"Ann", u"Yep");
+    ASSERT_EQ(kinds(console->take()), (std::vector<std::string>{"sent", "log", "mood"}));
+    const std::int16_t level = console->quib().emotionLevel();
+    const std::size_t logLines = console->quib().List1().size();
+
+    console->send(u"Ann", u"Yep");
+    EXPECT_EQ(console->take(), (Events{Event::parse(R"({"event":"skipped","from":"Ann","reason":"loop"})")}));
+    EXPECT_EQ(console->quib().emotionLevel(), level);
+    EXPECT_EQ(console->quib().List1().size(), logLines);
+
+    // Another conversation has its own last reply; a text no rule answers meets no gate at all.
+    console->send(u"Bob", u"Yep");
+    EXPECT_EQ(kinds(console->take()), (std::vector<std::string>{"sent", "log", "mood"}));
+    console->send(u"Ann", u"Yep ");
+    EXPECT_TRUE(console->take().empty());
+}
+
 TEST(ConsoleReplies, ABarThatCannotShowTheLevelIsReportedNotDrawn) {
     // Push the level with the row that raises it most until the fill's offset no longer fits.
     const ReplyRule* best = nullptr;

@@ -63,6 +63,10 @@ TEST(PlainConsole, ShowsAConversationReadablyAndTakesSlashCommands) {
         ASSERT_EQ(lines.size(), 1U) << wrong;
         EXPECT_TRUE(lines[0].starts_with("error: ")) << wrong;
     }
+    session.handleLine("Yep");
+    linesOf(out);
+    session.handleLine("Yep");
+    EXPECT_EQ(linesOf(out), (std::vector<std::string>{"Bob> Yep", "not answered: Bob (Quib's own last reply came back)"}));
     session.handleLine("");
     EXPECT_TRUE(linesOf(out).empty());
     EXPECT_EQ(session.handleLine("/quit").next, LineOutcome::Next::Quit);

@@ -21,6 +21,8 @@ struct SentText {
 class FakeSession final : public ImSession {
 public:
     Outcome sendText(const std::u16string& header, const std::u16string& text) override;
+    std::u16string conversationKey() const override { return key; }
+    std::u16string key = u"conversation";
     bool failSend = false;
     std::vector<SentText> sent;
 };
@@ -29,7 +31,9 @@ class FakeUser final : public MessengerUser {
 public:
     explicit FakeUser(std::u16string displayName) : name(std::move(displayName)) {}
     Result<std::u16string> userName() override;
+    std::u16string address() const override { return contactAddress.empty() ? name : contactAddress; }
     std::u16string name;
+    std::u16string contactAddress;  // the name when empty
     bool failUserName = false;
     int userNameCalls = 0;
 };

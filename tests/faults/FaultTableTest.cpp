@@ -93,6 +93,7 @@ private:
             if (plan_.fails(Call::SendText)) return Outcome::failure("conversation closed");
             return real_->sendText(header, text);
         }
+        std::u16string conversationKey() const override { return real_->conversationKey(); }
 
     private:
         std::shared_ptr<ImSession> real_;
@@ -106,6 +107,7 @@ private:
             if (plan_.fails(Call::UserName)) return Result<std::u16string>::failure("name unreadable");
             return real_->userName();
         }
+        std::u16string address() const override { return real_->address(); }
 
     private:
         std::shared_ptr<MessengerUser> real_;
