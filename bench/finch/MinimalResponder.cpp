@@ -1,10 +1,11 @@
 // The floor of the round trip through Finch: the least a program on the same
 // session bus does to answer a contact's message. It listens for
 // ReceivedImMsg and answers each with PurpleConvImSend into the message's
-// conversation: two calls a message (the conversation's IM handle, the send),
-// the same reply text Quib gives to the benchmark's message. The first message
-// of a conversation that is not open yet arrives with conversation 0: that
-// one costs a third call, to find the conversation the client has opened.
+// conversation, the same reply text Quib gives to the benchmark's message.
+// Like Quib it keeps each conversation's IM handle once asked, so a message
+// costs one blocking call, the send. The first message of a conversation
+// that is not open yet arrives with conversation 0: that one costs a call
+// more, to find the conversation the client has opened, and the handle's.
 //
 //   quib_minimal_responder REPLY
 #include <QCoreApplication>
@@ -12,6 +13,9 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QObject>
+#include <QVariant>
+
+#include <map>
 
 #include <cstdio>
 
@@ -35,13 +39,18 @@ public slots:
             if (found.type() != QDBusMessage::ReplyMessage || found.arguments().isEmpty()) return;
             conversation = found.arguments().first().toInt();
         }
-        const QDBusMessage im = purple_.call(QStringLiteral("PurpleConversationGetImData"), conversation);
-        if (im.type() != QDBusMessage::ReplyMessage || im.arguments().isEmpty()) return;
-        purple_.call(QStringLiteral("PurpleConvImSend"), im.arguments().first(), reply_);
+        auto known = ims_.find(conversation);
+        if (known == ims_.end()) {
+            const QDBusMessage im = purple_.call(QStringLiteral("PurpleConversationGetImData"), conversation);
+            if (im.type() != QDBusMessage::ReplyMessage || im.arguments().isEmpty()) return;
+            known = ims_.emplace(conversation, im.arguments().first()).first;
+        }
+        purple_.call(QStringLiteral("PurpleConvImSend"), known->second, reply_);
     }
 
 private:
     QString reply_;
+    std::map<int, QVariant> ims_;  // by conversation
     QDBusInterface purple_;
 };
 
