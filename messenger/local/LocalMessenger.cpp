@@ -132,6 +132,12 @@ void LocalMessenger::tell(Call call) const {
     for (LocalObserver* observer : observers) call(*observer);
 }
 
+void LocalMessenger::subscribe(TextReceivedHandler* handler) {
+    const bool was = handler_ != nullptr;
+    handler_ = handler;
+    if (was != (handler_ != nullptr)) tell([&](LocalObserver& o) { o.answeringChanged(handler_ != nullptr); });
+}
+
 void LocalMessenger::addContact(const std::u16string& name) {
     if (contacts_.contains(name)) return;
     auto added = std::make_unique<Contact>();

@@ -102,6 +102,9 @@ public:
                            const std::u16string& /*text*/) {}
     // The contact's text arrived; told before the incoming-text event is raised.
     virtual void contactSaid(const std::u16string& /*contact*/, const std::u16string& /*text*/) {}
+    // Someone now handles the incoming-text events (true), or no one does any
+    // more (false); told only when that changes.
+    virtual void answeringChanged(bool /*answering*/) {}
 };
 
 class LocalMessenger final : public MessengerClient, public WindowMessages {
@@ -176,7 +179,9 @@ public:
     Result<std::u16string> localNickname() override;
     Outcome setNickname(const std::u16string& nickname) override;
     Outcome setStatus(StatusCode code) override;
-    void subscribe(TextReceivedHandler* handler) override { handler_ = handler; }
+    void subscribe(TextReceivedHandler* handler) override;
+    // Whether a handler is subscribed to the incoming-text events.
+    bool answering() const { return handler_ != nullptr; }
 
     // WindowMessages. Top-level windows are the conversation windows; titles
     // ("NAME - Conversation", a control's text) and classes are matched without

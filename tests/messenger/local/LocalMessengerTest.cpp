@@ -234,8 +234,8 @@ TEST_F(LocalMessengerTest, AContactsTextRaisesTheEventWithItsOwnSessionAndUser) 
     ASSERT_TRUE(messenger.contactSends(u"Bob", u"yo").ok());
     EXPECT_EQ(echo.senders, (std::vector<std::u16string>{u"Ann", u"Bob"}));
     EXPECT_EQ(echo.headers[0], LocalMessenger::kIncomingHeader);
-    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"from Ann: hi", "sent Ann [1]: re: hi", "from Bob: yo",
-                                                         "sent Bob [1]: re: yo"}));
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"answering", "from Ann: hi", "sent Ann [1]: re: hi",
+                                                         "from Bob: yo", "sent Bob [1]: re: yo"}));
     EXPECT_EQ(std::vector<ChatLine>(messenger.conversation(u"Ann").begin(), messenger.conversation(u"Ann").end()),
               (std::vector<ChatLine>{{Speaker::Contact, u"hi"}, {Speaker::Assistant, u"re: hi"}}));
     EXPECT_EQ(messenger.conversation(u"Bob").size(), 2U);
@@ -249,7 +249,21 @@ TEST_F(LocalMessengerTest, AContactsTextRaisesTheEventWithItsOwnSessionAndUser) 
     // Unsubscribed, the text still arrives but nobody answers.
     messenger.subscribe(nullptr);
     ASSERT_TRUE(messenger.contactSends(u"Ann", u"still there?").ok());
-    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"from Ann: still there?"}));
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"not answering", "from Ann: still there?"}));
+}
+
+TEST_F(LocalMessengerTest, ObserversHearOnlyWhenAnsweringStartsOrStops) {
+    Echo first;
+    Echo second;
+    EXPECT_FALSE(messenger.answering());
+    messenger.subscribe(nullptr);
+    messenger.subscribe(&first);
+    messenger.subscribe(&second);
+    EXPECT_TRUE(messenger.answering());
+    messenger.subscribe(nullptr);
+    messenger.subscribe(nullptr);
+    EXPECT_FALSE(messenger.answering());
+    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"answering", "not answering"}));
 }
 
 TEST_F(LocalMessengerTest, AConversationRemembersOnlyItsLatestLines) {

@@ -30,6 +30,8 @@ public:
         add("from " + toUtf8(contact) + ": " + toUtf8(text));
     }
 
+    void answeringChanged(bool answering) override { add(answering ? "answering" : "not answering"); }
+
     // The events since the last call.
     std::vector<std::string> take() { return std::exchange(events_, {}); }
 
