@@ -22,6 +22,8 @@ public:
         : messenger_(std::make_shared<local::LocalMessenger>(u"Me")),
           factory_(messenger_),
           window_(*messenger_, u"Ann") {
+        window_.setWindowIcon(quibIcon());
+        window_.setHint(newcomerHint());
         placeBesideQuib();
         window_.show();
     }
@@ -65,6 +67,11 @@ private:
 };
 
 }  // namespace
+
+QString newcomerHint() {
+    return QStringLiteral("Try \"hi\", \"ty\", \"brb\" or \"options\" as Ann: Quib answers only whole messages "
+                          "that match its table exactly, capitals and blanks included.");
+}
 
 std::unique_ptr<MessengerBackend> builtinMessenger() { return std::make_unique<BuiltinMessenger>(); }
 

@@ -2,6 +2,7 @@
 // conversation with the contact open in its own window, placed beside Quib's.
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "app/MessengerBackend.h"
@@ -9,5 +10,8 @@
 namespace quib::window {
 
 std::unique_ptr<MessengerBackend> builtinMessenger();
+
+// What the messenger's window tells a person trying Quib: a few triggers, in quotes, that get an answer.
+QString newcomerHint();
 
 }  // namespace quib::window

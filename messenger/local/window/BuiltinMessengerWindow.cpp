@@ -1,15 +1,16 @@
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "messenger/local/window/HistoryView.h"
+#include "messenger/local/window/HistoryViewAccessible.h"
 #include "widgets/CoreText.h"
-#include "widgets/QuietScrollBar.h"
 
 namespace quib::local {
 
@@ -25,11 +26,49 @@ QString statusName(StatusCode code) {
     return QStringLiteral("status %1").arg(static_cast<int>(code));
 }
 
+// To a screen reader the window is a window (a frame with its title), as a
+// main window is, rather than a plain pane.
+QAccessibleInterface* windowFactory(const QString& key, QObject* object) {
+    if (key == QLatin1String("quib::local::BuiltinMessengerWindow"))
+        if (auto* window = qobject_cast<BuiltinMessengerWindow*>(object))
+            return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+void installAccessibleFactories() {
+    static const bool installed = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    (void)installed;
+    HistoryViewAccessible::install();
+}
+
+// A text's length in UTF-8 bytes, counted only where it might be too long: a
+// UTF-16 unit takes at most three bytes (a pair of them four).
+bool longerThan(const QString& text, qsizetype bytes) {
+    if (text.size() * 3 <= bytes) return false;
+    qsizetype total = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        total += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+        if (total > bytes) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+QString BuiltinMessengerWindow::tooLongText() {
+    return QStringLiteral("Too long to send: a message may be at most 1 MiB (%1 bytes)").arg(kLongestMessage);
+}
+
+QString BuiltinMessengerWindow::stoppedText() { return QStringLiteral("Quib has stopped answering"); }
 
 BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u16string contact,
                                                QWidget* parent)
     : QWidget(parent, Qt::Window), messenger_(messenger), contact_(std::move(contact)) {
+    installAccessibleFactories();
     setObjectName(QStringLiteral("BuiltinMessenger"));
     setWindowTitle(QStringLiteral("Built-in messenger - ") + fromCore(contact_));
     // It stands in for a client that runs beside Quib: it does not keep the
@@ -40,21 +79,30 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     signedIn_ = new QLabel(this);
     signedIn_->setObjectName(QStringLiteral("SignedIn"));
     signedIn_->setTextFormat(Qt::PlainText);
-    history_ = new QPlainTextEdit(this);
+    history_ = new HistoryView(this);
     history_->setObjectName(QStringLiteral("History"));
-    history_->setReadOnly(true);
-    // At its line limit every new line drops one at the top: the range moves,
-    // the slider stays, and its bar need not be redrawn for each message.
-    history_->setVerticalScrollBar(new widgets::QuietScrollBar);
     history_->setAccessibleName(QStringLiteral("Conversation with ") + fromCore(contact_));
     // The window shows what the messenger remembers, and no more.
-    history_->setMaximumBlockCount(static_cast<int>(LocalMessenger::kHistoryLines));
+    history_->setMaximumParagraphs(static_cast<int>(LocalMessenger::kHistoryLines));
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("Hint"));
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setWordWrap(true);
+    hint_->hide();
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("Status"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
+    status_->hide();
     // The contact's box is first in the tab order: a newcomer starts there, writing to Quib.
     contactLabel_ = new QLabel(fromCore(contact_) + QStringLiteral(" types:"), this);
     contactLabel_->setObjectName(QStringLiteral("ContactLabel"));
     contactLabel_->setTextFormat(Qt::PlainText);
     contactInput_ = new QLineEdit(this);
     contactInput_->setObjectName(QStringLiteral("ContactInput"));
+    // One unit more than a message may hold: a longer paste is cut there, and
+    // is still too long, so it is never cut short unseen.
+    contactInput_->setMaxLength(static_cast<int>(kLongestMessage + 1));
     contactInput_->setAccessibleName(contactLabel_->text());
     contactLabel_->setBuddy(contactInput_);
     contactSend_ = new QPushButton(QStringLiteral("Send as ") + fromCore(contact_), this);
@@ -64,6 +112,7 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     inputLabel_->setTextFormat(Qt::PlainText);
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("Input"));
+    input_->setMaxLength(static_cast<int>(kLongestMessage + 1));
     inputLabel_->setBuddy(input_);
     send_ = new QPushButton(QStringLiteral("Send"), this);
     send_->setObjectName(QStringLiteral("Send"));
@@ -74,9 +123,11 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     grid->addWidget(inputLabel_, 2, 0, 1, 2);
     grid->addWidget(input_, 3, 0);
     grid->addWidget(send_, 3, 1);
-    grid->addWidget(contactLabel_, 4, 0, 1, 2);
-    grid->addWidget(contactInput_, 5, 0);
-    grid->addWidget(contactSend_, 5, 1);
+    grid->addWidget(hint_, 4, 0, 1, 2);
+    grid->addWidget(contactLabel_, 5, 0, 1, 2);
+    grid->addWidget(contactInput_, 6, 0);
+    grid->addWidget(contactSend_, 6, 1);
+    grid->addWidget(status_, 7, 0, 1, 2);
     setTabOrder(contactInput_, contactSend_);
     setTabOrder(contactSend_, input_);
     setTabOrder(input_, send_);
@@ -89,6 +140,8 @@ BuiltinMessengerWindow::BuiltinMessengerWindow(LocalMessenger& messenger, std::u
     connect(send_, &QPushButton::clicked, this, &BuiltinMessengerWindow::sendAsUser);
     connect(contactInput_, &QLineEdit::returnPressed, this, &BuiltinMessengerWindow::sendAsContact);
     connect(contactSend_, &QPushButton::clicked, this, &BuiltinMessengerWindow::sendAsContact);
+    connect(input_, &QLineEdit::textChanged, this, &BuiltinMessengerWindow::checkLengths);
+    connect(contactInput_, &QLineEdit::textChanged, this, &BuiltinMessengerWindow::checkLengths);
 
     messenger_.addContact(contact_);
     for (const ChatLine& line : messenger_.conversation(contact_)) {
@@ -153,8 +206,33 @@ void BuiltinMessengerWindow::showLine(const QString& speaker, const std::u16stri
 
 void BuiltinMessengerWindow::showPendingLines() {
     if (pendingLines_.isEmpty()) return;
-    history_->appendPlainText(pendingLines_.join(QLatin1Char('\n')));
+    history_->append(pendingLines_.join(QLatin1Char('\n')));
     pendingLines_.clear();
+}
+
+void BuiltinMessengerWindow::setHint(const QString& hint) {
+    hint_->setText(hint);
+    hint_->setVisible(!hint.isEmpty());
+}
+
+bool BuiltinMessengerWindow::tooLong(const QLineEdit* box) const { return longerThan(box->text(), kLongestMessage); }
+
+void BuiltinMessengerWindow::checkLengths() {
+    QStringList said;
+    if (answeringStopped_) said << stoppedText();
+    const bool mine = tooLong(input_);
+    const bool theirs = tooLong(contactInput_);
+    if (mine || theirs) said << tooLongText();
+    send_->setEnabled(input_->isEnabled() && !mine);
+    contactSend_->setEnabled(!theirs);
+    status_->setText(said.join(QLatin1Char('\n')));
+    status_->setVisible(!said.isEmpty());
+}
+
+void BuiltinMessengerWindow::answeringChanged(bool answering) {
+    // Only a stop is news: before anyone answers, nothing has stopped.
+    answeringStopped_ = !answering;
+    checkLengths();
 }
 
 void BuiltinMessengerWindow::nicknameSet(const std::u16string&) { showSignedIn(); }
@@ -191,11 +269,14 @@ void BuiltinMessengerWindow::contactSaid(const std::u16string& contact, const st
     showLine(fromCore(contact_), text);
 }
 
-void BuiltinMessengerWindow::sendAsUser() { (void)messenger_.pressSend(contact_); }
+void BuiltinMessengerWindow::sendAsUser() {
+    if (tooLong(input_)) return;
+    (void)messenger_.pressSend(contact_);
+}
 
 void BuiltinMessengerWindow::sendAsContact() {
     const QString text = contactInput_->text();
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || tooLong(contactInput_)) return;
     contactInput_->clear();
     (void)messenger_.contactSends(contact_, text.toStdU16String());
 }

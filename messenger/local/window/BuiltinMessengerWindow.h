@@ -15,17 +15,28 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace quib::local {
 
+class HistoryView;
+
 class BuiltinMessengerWindow final : public QWidget, private LocalObserver {
     Q_OBJECT
 public:
+    // The longest message either box sends, in UTF-8 bytes: as long as a line
+    // that the console takes.
+    static constexpr qsizetype kLongestMessage = 1024 * 1024;
+    static QString tooLongText();
+    static QString stoppedText();
+
     // Opens the contact's conversation in the messenger if it is not open yet.
     BuiltinMessengerWindow(LocalMessenger& messenger, std::u16string contact, QWidget* parent = nullptr);
     ~BuiltinMessengerWindow() override;
+
+    // A line under the history for a person new to whoever answers here, such
+    // as what to type to get an answer; empty hides it.
+    void setHint(const QString& hint);
 
 protected:
     // Closing only minimises the window: see the definition.
@@ -40,17 +51,24 @@ private:
     void said(const std::u16string& contact, const std::u16string& text) override;
     void replySent(const std::u16string& contact, const std::u16string& header, const std::u16string& text) override;
     void contactSaid(const std::u16string& contact, const std::u16string& text) override;
+    void answeringChanged(bool answering) override;
 
     void showSignedIn();
     void showLine(const QString& speaker, const std::u16string& text);
     void showPendingLines();
     void sendAsUser();
     void sendAsContact();
+    // Whether the box's text is longer than a message may be; says so, and
+    // keeps it from being sent, while it is.
+    bool tooLong(const QLineEdit* box) const;
+    void checkLengths();
 
     LocalMessenger& messenger_;
     std::u16string contact_;
     QLabel* signedIn_ = nullptr;
-    QPlainTextEdit* history_ = nullptr;
+    HistoryView* history_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLabel* status_ = nullptr;
     QLabel* inputLabel_ = nullptr;
     QLineEdit* input_ = nullptr;
     QPushButton* send_ = nullptr;
@@ -59,6 +77,8 @@ private:
     QPushButton* contactSend_ = nullptr;
     // Lines said since the history was last shown, shown at the next turn.
     QStringList pendingLines_;
+    // Someone answered here once and no longer does.
+    bool answeringStopped_ = false;
     // The last of the windows that keep the program running has closed.
     bool programEnding_ = false;
 };

@@ -1,0 +1,313 @@
+#include "messenger/local/window/HistoryView.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "messenger/local/window/WrappedLines.h"
+#include "widgets/QuietScrollBar.h"
+
+namespace quib::local {
+
+namespace {
+
+// The room left and right of the text, as a text box leaves it.
+constexpr int kMargin = 4;
+
+int clampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, 0, INT_MAX)); }
+
+}  // namespace
+
+HistoryView::HistoryView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setVerticalScrollBar(new widgets::QuietScrollBar);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always there, so that a bar coming or going never narrows the text and
+    // breaks every paragraph anew.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lineHeight_ = std::max(1, fontMetrics().lineSpacing());
+}
+
+qreal HistoryView::advance(char32_t c) const {
+    if (c < 256) {
+        if (latinAdvances_.empty()) {
+            const QFontMetricsF metrics(font());
+            latinAdvances_.resize(256);
+            for (char32_t l = 0; l < 256; ++l)
+                latinAdvances_[l] = metrics.horizontalAdvance(QString(QChar(static_cast<char16_t>(l))));
+        }
+        return latinAdvances_[c];
+    }
+    const auto found = advances_.constFind(c);
+    if (found != advances_.constEnd()) return *found;
+    const qreal width = QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
+    advances_.insert(c, width);
+    return width;
+}
+
+qreal HistoryView::breakWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+int HistoryView::textLeft() const { return kMargin; }
+
+void HistoryView::breakParagraph(Paragraph& paragraph) const {
+    paragraph.starts = lineStarts(paragraph.text, breakWidth(), [this](char32_t c) { return advance(c); });
+}
+
+void HistoryView::rebreakAll() {
+    // The first line in view stays the first in view.
+    const int top = topLine();
+    const bool atEnd = showsEnd();
+    const int topParagraph = paragraphOfLine(top);
+    int topChar = 0;
+    if (topParagraph >= 0) {
+        const Paragraph& p = paragraphs_[static_cast<std::size_t>(topParagraph)];
+        topChar = p.starts[static_cast<std::size_t>(top - clampToInt(p.firstLine - droppedLines_))];
+    }
+    long long line = droppedLines_;
+    for (Paragraph& p : paragraphs_) {
+        breakParagraph(p);
+        p.firstLine = line;
+        line += static_cast<long long>(p.starts.size());
+    }
+    brokenAt_ = viewport()->width();
+    updateScrollRange(atEnd);
+    if (!atEnd && topParagraph >= 0)
+        verticalScrollBar()->setValue(
+            clampToInt(paragraphs_[static_cast<std::size_t>(topParagraph)].firstLine - droppedLines_) +
+            lineOf(topParagraph, topChar));
+}
+
+void HistoryView::append(const QString& text) {
+    const bool follow = showsEnd();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int position = characterCount() + (paragraphs_.empty() ? 0 : 1);
+    for (const QString& line : lines) {
+        Paragraph p;
+        p.text = line;
+        if (!paragraphs_.empty()) {
+            const Paragraph& last = paragraphs_.back();
+            p.firstLine = last.firstLine + static_cast<long long>(last.starts.size());
+            p.firstChar = last.firstChar + last.text.size() + 1;
+        } else {
+            p.firstLine = droppedLines_;
+            p.firstChar = droppedChars_;
+        }
+        breakParagraph(p);
+        paragraphs_.push_back(std::move(p));
+    }
+    int dropped = 0;
+    while (maximum_ > 0 && paragraphs_.size() > static_cast<std::size_t>(maximum_)) {
+        const Paragraph& first = paragraphs_.front();
+        droppedLines_ += static_cast<long long>(first.starts.size());
+        dropped += static_cast<int>(first.starts.size());
+        droppedChars_ += first.text.size() + 1;
+        paragraphs_.pop_front();
+    }
+    // Lines dropped above keep what is in view where it was.
+    if (dropped > 0 && !follow) verticalScrollBar()->setValue(std::max(0, topLine() - dropped));
+    updateScrollRange(follow);
+    viewport()->update();
+    emit appended(std::max(0, paragraphCount() - static_cast<int>(lines.size())),
+                  std::min(paragraphCount(), static_cast<int>(lines.size())));
+    if (QAccessible::isActive()) {
+        QAccessibleTextInsertEvent inserted(this, std::min(position, characterCount()),
+                                            (position > 0 ? QStringLiteral("\n") : QString()) + text);
+        QAccessible::updateAccessibility(&inserted);
+    }
+}
+
+QString HistoryView::paragraph(int index) const {
+    if (index < 0 || index >= paragraphCount()) return {};
+    return paragraphs_[static_cast<std::size_t>(index)].text;
+}
+
+QString HistoryView::toPlainText() const {
+    QString all;
+    all.reserve(characterCount());
+    for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
+        if (i > 0) all += QLatin1Char('\n');
+        all += paragraphs_[i].text;
+    }
+    return all;
+}
+
+QString HistoryView::textBetween(int start, int end) const {
+    QString part;
+    for (int index = std::max(0, paragraphOfChar(start)); index < paragraphCount(); ++index) {
+        const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
+        const int from = clampToInt(p.firstChar - droppedChars_);
+        if (from >= end) break;
+        const int to = from + static_cast<int>(p.text.size());
+        if (to > start) part += p.text.mid(std::max(start, from) - from, std::min(end, to) - std::max(start, from));
+        if (to >= start && to < end && index + 1 < paragraphCount()) part += QLatin1Char('\n');
+    }
+    return part;
+}
+
+int HistoryView::characterCount() const {
+    if (paragraphs_.empty()) return 0;
+    const Paragraph& last = paragraphs_.back();
+    return clampToInt(last.firstChar + last.text.size() - droppedChars_);
+}
+
+int HistoryView::lineCount() const {
+    if (paragraphs_.empty()) return 0;
+    const Paragraph& last = paragraphs_.back();
+    return clampToInt(last.firstLine + static_cast<long long>(last.starts.size()) - droppedLines_);
+}
+
+int HistoryView::topLine() const { return verticalScrollBar()->value(); }
+
+int HistoryView::linesInView() const { return std::max(1, viewport()->height() / lineHeight_); }
+
+bool HistoryView::showsEnd() const { return topLine() + linesInView() >= lineCount(); }
+
+void HistoryView::updateScrollRange(bool follow) {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(linesInView());
+    bar->setRange(0, std::max(0, lineCount() - linesInView()));
+    if (follow) bar->setValue(bar->maximum());
+}
+
+int HistoryView::paragraphOfLine(int line) const {
+    if (paragraphs_.empty() || line < 0 || line >= lineCount()) return -1;
+    const long long absolute = droppedLines_ + line;
+    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), absolute,
+                                        [](long long l, const Paragraph& p) { return l < p.firstLine; });
+    return static_cast<int>(after - paragraphs_.begin()) - 1;
+}
+
+int HistoryView::paragraphOfChar(int offset) const {
+    if (paragraphs_.empty() || offset < 0 || offset >= characterCount()) return -1;
+    const long long absolute = droppedChars_ + offset;
+    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), absolute,
+                                        [](long long c, const Paragraph& p) { return c < p.firstChar; });
+    return static_cast<int>(after - paragraphs_.begin()) - 1;
+}
+
+int HistoryView::lineOf(int paragraph, int offsetInParagraph) const {
+    const std::vector<int>& starts = paragraphs_[static_cast<std::size_t>(paragraph)].starts;
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offsetInParagraph) - starts.begin()) - 1;
+}
+
+int HistoryView::offsetAt(QPoint point) const {
+    if (!viewport()->rect().contains(point)) return -1;
+    const int line = topLine() + point.y() / lineHeight_;
+    const int index = paragraphOfLine(line);
+    if (index < 0) return -1;
+    const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
+    const std::size_t inParagraph = static_cast<std::size_t>(line - clampToInt(p.firstLine - droppedLines_));
+    const int start = p.starts[inParagraph];
+    const int end = inParagraph + 1 < p.starts.size() ? p.starts[inParagraph + 1] : static_cast<int>(p.text.size());
+    qreal x = textLeft();
+    int at = start;
+    while (at < end) {
+        const qreal w = advance(p.text[at].unicode());
+        if (x + w / 2 > point.x()) break;
+        x += w;
+        ++at;
+    }
+    return clampToInt(p.firstChar - droppedChars_) + at;
+}
+
+QRect HistoryView::characterRect(int offset) const {
+    const int index = paragraphOfChar(offset);
+    if (index < 0) return {};
+    const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
+    const int inParagraph = offset - clampToInt(p.firstChar - droppedChars_);
+    if (inParagraph >= p.text.size()) return {};  // the line break between two paragraphs
+    const int line = lineOf(index, inParagraph);
+    const int start = p.starts[static_cast<std::size_t>(line)];
+    const QFontMetricsF metrics(font());
+    const qreal x = textLeft() + metrics.horizontalAdvance(p.text.mid(start, inParagraph - start));
+    const int y = (clampToInt(p.firstLine - droppedLines_) + line - topLine()) * lineHeight_;
+    const qreal w = std::max<qreal>(1, advance(p.text[inParagraph].unicode()));
+    return QRect(static_cast<int>(x), y, static_cast<int>(std::ceil(w)), lineHeight_);
+}
+
+void HistoryView::scrollToOffset(int offset) {
+    const int index = paragraphOfChar(std::min(offset, characterCount() - 1));
+    if (index < 0) return;
+    const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
+    const int line = clampToInt(p.firstLine - droppedLines_) +
+                     lineOf(index, std::max(0, offset - clampToInt(p.firstChar - droppedChars_)));
+    QScrollBar* bar = verticalScrollBar();
+    if (line < bar->value()) {
+        bar->setValue(line);
+    } else if (line >= bar->value() + linesInView()) {
+        bar->setValue(line - linesInView() + 1);
+    }
+}
+
+void HistoryView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const QRect dirty = event->rect();
+    const int first = topLine() + std::max(0, dirty.top()) / lineHeight_;
+    const int last = std::min(lineCount() - 1, topLine() + std::max(0, dirty.bottom()) / lineHeight_);
+    int index = paragraphOfLine(first);
+    if (index < 0) return;
+    const int ascent = fontMetrics().ascent();
+    const int leading = (lineHeight_ - fontMetrics().height()) / 2;
+    int line = first;
+    while (line <= last && index < paragraphCount()) {
+        const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
+        const int paragraphTop = clampToInt(p.firstLine - droppedLines_);
+        for (std::size_t i = static_cast<std::size_t>(line - paragraphTop); i < p.starts.size() && line <= last;
+             ++i, ++line) {
+            const int start = p.starts[i];
+            const int end = i + 1 < p.starts.size() ? p.starts[i + 1] : static_cast<int>(p.text.size());
+            const int y = (line - topLine()) * lineHeight_ + leading + ascent;
+            painter.drawText(QPoint(textLeft(), y), p.text.mid(start, end - start));
+        }
+        ++index;
+    }
+}
+
+bool HistoryView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        const bool rebreak = viewport()->width() != brokenAt_;
+        if (rebreak) {
+            rebreakAll();
+        } else {
+            updateScrollRange(showsEnd());
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void HistoryView::scrollContentsBy(int /*dx*/, int dy) { viewport()->scroll(0, dy * lineHeight_); }
+
+void HistoryView::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Home: bar->setValue(bar->minimum()); break;
+    case Qt::Key_End: bar->setValue(bar->maximum()); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void HistoryView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        advances_.clear();
+        latinAdvances_.clear();
+        lineHeight_ = std::max(1, fontMetrics().lineSpacing());
+        rebreakAll();
+        viewport()->update();
+    }
+}
+
+}  // namespace quib::local

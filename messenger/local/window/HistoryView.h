@@ -1,0 +1,89 @@
+// The conversation's history as the messenger's window shows it: paragraphs
+// of plain text, each broken into lines of the view's width once, when it
+// arrives (or when the width changes), and drawn only where a line is in
+// view. A new paragraph therefore costs its own length, however long the
+// earlier ones are, and a paragraph without a blank costs no more than one
+// with blanks. Scrolled a whole line at a time; while the last line is in
+// view, each new paragraph scrolls into view, so the history follows its end.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace quib::local {
+
+class HistoryView final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit HistoryView(QWidget* parent = nullptr);
+
+    // Beyond this many paragraphs the oldest go; 0 keeps all.
+    void setMaximumParagraphs(int count) { maximum_ = count; }
+    // Each line of the text ('\n' between them) becomes a paragraph at the end.
+    void append(const QString& text);
+
+    int paragraphCount() const { return static_cast<int>(paragraphs_.size()); }
+    QString paragraph(int index) const;
+    // The paragraphs with a '\n' between each two, as a screen reader reads them.
+    QString toPlainText() const;
+    int characterCount() const;
+    // The characters from start up to end, as toPlainText counts them.
+    QString textBetween(int start, int end) const;
+    // The lines the paragraphs are broken into at the view's width.
+    int lineCount() const;
+    int topLine() const;
+    int linesInView() const;
+    // Whether the last line is in view.
+    bool showsEnd() const;
+
+    // Positions in the text, as toPlainText counts them, and where they lie
+    // in the viewport's coordinates; -1 and an empty rectangle where none.
+    int offsetAt(QPoint point) const;
+    QRect characterRect(int offset) const;
+    // Scrolls the line holding the offset into view.
+    void scrollToOffset(int offset);
+
+signals:
+    // Once for each append, however many paragraphs it brought.
+    void appended(int firstParagraph, int count);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Paragraph {
+        QString text;
+        std::vector<int> starts;  // where each of its lines starts
+        long long firstLine = 0;  // counted from the first paragraph ever appended
+        long long firstChar = 0;
+    };
+
+    qreal advance(char32_t c) const;
+    qreal breakWidth() const;
+    void breakParagraph(Paragraph& paragraph) const;
+    void rebreakAll();
+    void updateScrollRange(bool follow);
+    // The paragraph holding the line or the character, counted as the view counts them.
+    int paragraphOfLine(int line) const;
+    int paragraphOfChar(int offset) const;
+    int lineOf(int paragraph, int offsetInParagraph) const;
+    int textLeft() const;
+
+    std::deque<Paragraph> paragraphs_;
+    long long droppedLines_ = 0;
+    long long droppedChars_ = 0;
+    int maximum_ = 0;
+    int lineHeight_ = 1;
+    int brokenAt_ = -1;  // the width the paragraphs were broken at
+    mutable QHash<char32_t, qreal> advances_;
+    mutable std::vector<qreal> latinAdvances_;
+};
+
+}  // namespace quib::local

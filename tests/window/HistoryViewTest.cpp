@@ -1,0 +1,128 @@
+// The conversation's history: how a paragraph breaks into lines, and that the
+// view follows its end after any message, long or short, and stays where a
+// reader scrolled back to.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+#include <vector>
+
+#include "messenger/local/window/HistoryView.h"
+#include "messenger/local/window/WrappedLines.h"
+
+namespace quib::local {
+namespace {
+
+struct BreakCase {
+    const char* name;
+    QString text;
+    qreal width;
+    std::vector<int> starts;
+};
+
+TEST(WrappedLines, BreaksAfterBlanksElseWhereTheLineIsFull) {
+    // Every character one unit wide, a blank too.
+    const CharAdvance unit = [](char32_t) { return 1.0; };
+    const QString pair = QString::fromUcs4(U"\U0001F600");  // two UTF-16 units, one character
+    const std::vector<BreakCase> cases = {
+        {"empty: one empty line", "", 5, {0}},
+        {"fits exactly", "abcde", 5, {0}},
+        {"one more than fits, no blank: broken where full", "abcdef", 5, {0, 5}},
+        {"words: after the blank", "ab cd ef", 5, {0, 6}},
+        {"blanks at the end hang past the edge", "abcde   fg", 5, {0, 8}},
+        {"a word longer than a line after a short one", "a bcdefgh", 5, {0, 2, 7}},
+        {"no blank at all: a line every width", QString(12, 'x'), 5, {0, 5, 10}},
+        {"narrower than one character: one a line", "abc", 0.5, {0, 1, 2}},
+        {"a pair of surrogates is never split", "abcd" + pair + "e", 5, {0, 6}},
+        {"no break before a combining mark", QString("abcde") + QChar(0x0301) + "f", 5, {0, 6}},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lineStarts(c.text, c.width, unit), c.starts);
+    }
+}
+
+QString longText(int length, bool spaced) {
+    QString text;
+    text.reserve(length);
+    while (text.size() < length) text += spaced ? QStringLiteral("word ") : QStringLiteral("wordy");
+    text.truncate(length);
+    return text;
+}
+
+// Whether the view shows its last character.
+bool showsLastCharacter(const HistoryView& view) {
+    const QRect last = view.characterRect(view.characterCount() - 1);
+    return !last.isEmpty() && view.viewport()->rect().contains(last);
+}
+
+class HistoryViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+    HistoryView view;
+};
+
+struct MessageCase {
+    const char* name;
+    QString text;
+};
+
+TEST_F(HistoryViewTest, FollowsItsLastLineAfterAnyMessage) {
+    const std::vector<MessageCase> cases = {
+        {"a short one", "Ann: hi"},
+        {"100 KB with blanks", "Ann: " + longText(100 * 1024, true)},
+        {"100 KB without a blank", "Ann: " + longText(100 * 1024, false)},
+        {"many lines", QString("Ann: menu") + QString("\n!item").repeated(200)},
+        {"a short one after the long ones", "Ann: hi"},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.append(c.text);
+        EXPECT_TRUE(view.showsEnd());
+        EXPECT_TRUE(showsLastCharacter(view));
+        EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+        EXPECT_TRUE(view.toPlainText().endsWith(c.text));
+    }
+    // A narrower window breaks every line anew and still shows the end.
+    view.resize(250, 300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.showsEnd());
+    EXPECT_TRUE(showsLastCharacter(view));
+}
+
+TEST_F(HistoryViewTest, AReaderScrolledBackStaysOnTheLineTheyRead) {
+    for (int i = 0; i < 100; ++i) view.append(QString("Ann: line %1").arg(i));
+    view.verticalScrollBar()->setValue(10);
+    const int read = view.offsetAt(QPoint(8, 2));
+    ASSERT_GE(read, 0);
+    const QString line = view.textBetween(read, read + 12);
+    view.append("Ann: " + longText(50 * 1024, false));
+    view.append("Ann: hi");
+    EXPECT_FALSE(view.showsEnd());
+    EXPECT_EQ(view.textBetween(view.offsetAt(QPoint(8, 2)), view.offsetAt(QPoint(8, 2)) + 12), line);
+    // A narrower window keeps the same paragraph at the top.
+    view.resize(300, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.textBetween(view.offsetAt(QPoint(8, 2)), view.offsetAt(QPoint(8, 2)) + 12), line);
+}
+
+TEST_F(HistoryViewTest, KeepsOnlyItsLatestParagraphsAndTheirTextInStep) {
+    view.setMaximumParagraphs(3);
+    for (int i = 0; i < 5; ++i) view.append(QString("p%1").arg(i));
+    view.append("q1\nq2");
+    EXPECT_EQ(view.paragraphCount(), 3);
+    EXPECT_EQ(view.toPlainText(), "p4\nq1\nq2");
+    EXPECT_EQ(view.characterCount(), 8);
+    EXPECT_EQ(view.lineCount(), 3);
+    EXPECT_EQ(view.textBetween(1, 5), "4\nq1");
+    EXPECT_EQ(view.characterRect(0).topLeft().y(), 0) << "the oldest kept paragraph on the first line";
+    EXPECT_EQ(view.offsetAt(view.characterRect(6).center()), 6);
+    EXPECT_TRUE(view.characterRect(2).isEmpty()) << "the line break between two paragraphs is drawn nowhere";
+}
+
+}  // namespace
+}  // namespace quib::local
