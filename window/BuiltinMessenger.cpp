@@ -7,7 +7,7 @@
 
 #include "messenger/local/LocalMessengerFactory.h"
 #include "messenger/local/window/BuiltinMessengerWindow.h"
-#include "window/Beside.h"
+#include "app/Beside.h"
 #include "window/Controls.h"
 #include "window/BuiltinMessenger.h"
 #include "window/QuibWindow.h"
@@ -40,10 +40,13 @@ private:
         return true;
     }
 
-    // Beside Quib's window rather than over it, and whole on the screen at any
-    // scale, so that both boxes and their buttons can be reached. A window
-    // manager's frame is known only once the window is shown: at least a title
-    // bar and thin borders are allowed for.
+    // Beside Quib's window rather than over it, and whole on the screen at
+    // any size and scale, so that both boxes and their buttons can be
+    // reached; over Quib's window only where the screen leaves no room, and
+    // then never over the mood bar and its word. A window manager's frame is
+    // known only once a window is shown: at least a title bar and thin
+    // borders are allowed for, around this window and around Quib's, whose
+    // menu bar lies above its client area too.
     void placeBesideQuib() {
         const QRect quib = QuibWindow::clientGeometry();
         const QScreen* screen = QGuiApplication::screenAt(quib.center());
@@ -52,13 +55,27 @@ private:
         window_.winId();
         const QMargins known = window_.windowHandle()->frameMargins();
         const int titleBar = window_.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window_);
-        const QSize frame(std::max(known.left() + known.right(), 8),
-                          std::max(known.top() + known.bottom(), titleBar + 4));
-        const QRect placed = besideRect(quib, window_.size() + frame, window_.minimumSizeHint() + frame,
-                                        screen->availableGeometry(), 40);
-        window_.resize(placed.size() - frame);
-        window_.move(placed.topLeft());
+        const QMargins frame(std::max(known.left(), 4), std::max(known.top(), titleBar), std::max(known.right(), 4),
+                             std::max(known.bottom(), 4));
+        const QRect quibFrame = quib.marginsAdded(frame + QMargins(0, QuibWindow::menuBarHeight(), 0, 0));
+        const QSize around(frame.left() + frame.right(), frame.top() + frame.bottom());
+        const QSize wanted = window_.size() + around;
+        window_.setMinimumWidth(kNarrowest);
+        const QSize minimum = window_.minimumSizeHint().expandedTo(window_.minimumSize()) + around;
+        const PixelRect placed = besideRect({.anchor = pixels(quibFrame),
+                                             .keepClear = pixels(QuibWindow::moodGeometry()),
+                                             .wanted = {wanted.width(), wanted.height()},
+                                             .minimum = {minimum.width(), minimum.height()},
+                                             .available = pixels(screen->availableGeometry()),
+                                             .gap = 40});
+        window_.resize(placed.width - around.width(), placed.height - around.height());
+        window_.move(placed.left, placed.top);
     }
+
+    static PixelRect pixels(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+    // Narrower than this, the boxes show too little of what is typed in them.
+    static constexpr int kNarrowest = 240;
 
     std::shared_ptr<local::LocalMessenger> messenger_;
     local::LocalMessengerFactory factory_;

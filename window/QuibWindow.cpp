@@ -6,11 +6,16 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QFontMetrics>
 #include <cmath>
+#include <cstdint>
+#include <set>
+#include <string_view>
 
 #include "app/ProgramExit.h"
 #include "common/BuildSettings.h"
 #include "common/Utf.h"
+#include "emotion/Emotion.h"
 #include "window/About1.h"
 #include "window/Colours.h"
 #include "window/Controls.h"
@@ -49,6 +54,35 @@ void showSingle(QPointer<Window>& window) {
 }  // namespace
 
 QRect QuibWindow::clientGeometry() { return twipRect(1950, 1950, 8595, 5985); }
+
+namespace {
+
+const QRect kStatLevel = twipRect(1440, 4920, 6975, 255);
+
+}  // namespace
+
+QRect QuibWindow::moodGeometry() {
+    const QRect bar = twipRect(static_cast<int>(kEmotionBarShape.left), static_cast<int>(kEmotionBarShape.top),
+                               static_cast<int>(kEmotionBarShape.width), static_cast<int>(kEmotionBarShape.height));
+    // The caption is right-aligned: its widest word reaches this far left.
+    static const int widest = [] {
+        const QFontMetrics metrics(defaultFont());
+        std::set<std::string_view> words;
+        for (int level = INT16_MIN; level <= INT16_MAX; ++level) words.insert(DescEmot(static_cast<std::int16_t>(level)));
+        int most = 0;
+        for (std::string_view word : words)
+            most = std::max(most, metrics.horizontalAdvance(QStringLiteral("Quib's is ") + fromSetting(word)));
+        return std::min(most, kStatLevel.width());
+    }();
+    const QRect word(kStatLevel.right() + 1 - widest, kStatLevel.top(), widest, kStatLevel.height());
+    return (bar | word).translated(clientGeometry().topLeft());
+}
+
+int QuibWindow::menuBarHeight() {
+    // A menu bar's items are the menu font's height with the style's margins around them.
+    const QFontMetrics metrics(defaultFont());
+    return metrics.height() + 8;
+}
 
 QuibWindow::QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -113,7 +147,7 @@ void QuibWindow::createControls() {
                             .font = arialBold(27.75),
                             .alignment = Qt::AlignHCenter});
     statLevel_ = addLabel(surface_, {.name = "StatLevel",
-                                         .rect = twipRect(1440, 4920, 6975, 255),
+                                         .rect = kStatLevel,
                                          .text = QString(),
                                          .alignment = Qt::AlignRight});
     names_ = addLabel(surface_, {.name = "Names",

@@ -30,6 +30,11 @@ class QuibWindow final : public QMainWindow, public BarCanvas, private ClearBox 
 public:
     // The client area below the menu bar, in pixels on the screen.
     static QRect clientGeometry();
+    // The mood bar and the widest of the words under it, in pixels on the
+    // screen: what another window must leave in sight.
+    static QRect moodGeometry();
+    // The menu bar's height above the client area, before the window exists.
+    static int menuBarHeight();
 
     // Creates the window, hidden and with every control in place, and the core
     // it forwards to. Closing it destroys it, and with it the core, which stops

@@ -43,10 +43,21 @@ TEST(ScaledScreen, TheMessengersWindowLiesWholeOnTheScreen) {
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(screenArea().contains(onScreen)) << name;
     }
-    // Where there is room beside the main window, it lies there and not over it.
-    const QRect quib = QuibWindow::clientGeometry();
-    if (screenArea().right() - quib.right() > window->frameGeometry().width() + 40) {
-        EXPECT_GT(window->frameGeometry().left(), quib.right());
+    // Never over the mood bar and its word; beside Quib's window, and not
+    // over it, where the screen has room for its narrowest.
+    EXPECT_FALSE(window->frameGeometry().intersects(QuibWindow::moodGeometry()));
+    fakes::FakeFactory factory;
+    fakes::NoWindows windows;
+    QuibWindow main(factory, windows);
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
+    main.show();
+    const int room = std::max(screenArea().right() - main.frameGeometry().right(),
+                              main.frameGeometry().left() - screenArea().left()) - 40;
+    // The frame's borders, which the placement allows for before they are known, need room too.
+    if (room >= window->minimumWidth() + 16) {
+        EXPECT_FALSE(window->frameGeometry().intersects(main.frameGeometry()))
+            << "room " << room << ", at " << window->frameGeometry().x() << " width "
+            << window->frameGeometry().width();
     }
 }
 

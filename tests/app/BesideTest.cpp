@@ -1,0 +1,129 @@
+// The conversation window's place beside Quib's on the screens people have:
+// 1024 x 768, 1280 x 1024 and 1920 x 1080 at scale 1, 1.5 and 2 (in the
+// desktop's device-independent pixels), each bare and with a panel on each
+// side, and the exact fits.
+#include "app/Beside.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quib {
+
+// Found by GoogleTest beside the type, so that a failure reads as a place.
+inline void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << r.width << "x" << r.height << " at " << r.left << "," << r.top;
+}
+
+namespace {
+
+// Quib's window with its frame, the client area at 130,130 (573 x 399) below
+// a 24 px title bar and a 20 px menu bar, with 4 px borders; the bar
+// (41 x 277 at 520,48 of the client area) and the widest word right-aligned
+// under it end at the client area's x 561.
+const PixelRect kQuib{126, 86, 581, 447};
+const PixelRect kClear{130 + 451, 130 + 48, 110, 297};
+const PixelSize kWanted{428, 468};
+const PixelSize kMinimum{260, 300};
+constexpr int kGap = 40;
+
+PixelRect place(const PixelRect& available) {
+    return besideRect({.anchor = kQuib, .keepClear = kClear, .wanted = kWanted, .minimum = kMinimum,
+                       .available = available, .gap = kGap});
+}
+
+struct Screen {
+    std::string name;
+    PixelRect whole;
+};
+
+std::vector<Screen> screens() {
+    std::vector<Screen> all;
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1024, 768}, {1280, 1024}, {1920, 1080}})
+        for (const auto& [scale, label] : std::vector<std::pair<double, const char*>>{{1, "1x"}, {1.5, "1.5x"}, {2, "2x"}})
+            all.push_back({std::to_string(w) + "x" + std::to_string(h) + "@" + label,
+                           {0, 0, static_cast<int>(w / scale), static_cast<int>(h / scale)}});
+    return all;
+}
+
+struct Panel {
+    const char* side;
+    int left, top, right, bottom;  // taken off the whole screen
+};
+
+const std::vector<Panel> kPanels = {
+    {"no panel", 0, 0, 0, 0},   {"a panel on top", 0, 32, 0, 0},    {"a panel at the bottom", 0, 0, 0, 48},
+    {"a panel on the left", 64, 0, 0, 0}, {"a panel on the right", 0, 0, 64, 0},
+};
+
+PixelRect less(const PixelRect& whole, const Panel& p) {
+    return {whole.left + p.left, whole.top + p.top, whole.width - p.left - p.right, whole.height - p.top - p.bottom};
+}
+
+TEST(Beside, OnEveryScreenWholeInTheAvailableAreaBesideIfAtAllPossibleAndNeverOverTheBar) {
+    for (const Screen& screen : screens()) {
+        for (const Panel& panel : kPanels) {
+            const PixelRect area = less(screen.whole, panel);
+            SCOPED_TRACE(screen.name + ", " + panel.side);
+            const PixelRect got = place(area);
+            EXPECT_TRUE(area.contains(got)) << ::testing::PrintToString(got);
+            EXPECT_GE(got.width, kMinimum.width);
+            EXPECT_GE(got.height, kMinimum.height);
+            EXPECT_LE(got.width, kWanted.width);
+            EXPECT_EQ(got.height, std::min(kWanted.height, area.height));
+            const int rightRoom = area.right() - (kQuib.right() + kGap);
+            const int leftRoom = kQuib.left - kGap - area.left;
+            if (std::max(rightRoom, leftRoom) >= kMinimum.width) {
+                EXPECT_FALSE(got.intersects(kQuib)) << "there is room beside";
+                EXPECT_EQ(got.width, std::min(kWanted.width, std::max(rightRoom, leftRoom)));
+            }
+            EXPECT_FALSE(got.intersects(kClear)) << "the bar and its word stay in sight";
+        }
+    }
+}
+
+struct PlaceCase {
+    const char* name;
+    PixelRect available;
+    PixelRect expected;
+};
+
+TEST(Beside, ThePlacesThemselves) {
+    const int exact = kQuib.right() + kGap + kWanted.width;  // 1175
+    const std::vector<PlaceCase> cases = {
+        {"1280x1024: right of Quib, tops level", {0, 0, 1280, 1024}, {747, 86, 428, 468}},
+        {"1024x768: right of Quib, narrower", {0, 0, 1024, 768}, {747, 86, 277, 468}},
+        {"exactly the wanted width right of Quib", {0, 0, exact, 768}, {747, 86, 428, 468}},
+        {"a pixel less: a pixel narrower", {0, 0, exact - 1, 768}, {747, 86, 427, 468}},
+        {"exactly the minimum width right of Quib", {0, 0, 747 + 260, 768}, {747, 86, 260, 468}},
+        {"room on the left only", {-600, 0, 1346, 800}, {-342, 86, 428, 468}},
+        {"a pixel less than the minimum: over Quib, right of the bar", {0, 0, 747 + 259, 768}, {691, 86, 315, 468}},
+        {"1024x768 at 1.5: over Quib's log, left of the bar", {0, 0, 682, 512}, {153, 44, 428, 468}},
+        {"1024x768 at 2: over Quib's log, as tall as the screen", {0, 0, 512, 384}, {84, 0, 428, 384}},
+        {"1024x768, a panel at the bottom: raised to stay whole", {0, 0, 1024, 500}, {747, 32, 277, 468}},
+        {"a screen that starts elsewhere", {1920, 200, 960, 540}, {1920, 200, 428, 468}},
+        {"smaller than the minimum: the minimum at its corner", {0, 0, 200, 150}, {0, 0, 260, 300}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(place(c.available), c.expected);
+    }
+}
+
+TEST(Beside, BelowTheBarWhenNeitherSideOfItHasRoom) {
+    // A kept part across the whole width of a narrow screen leaves only below or above it.
+    const PixelRect area{0, 0, 400, 900};
+    const PixelRect clear{0, 100, 400, 200};
+    const PixelRect got = besideRect({.anchor = {0, 0, 400, 400}, .keepClear = clear, .wanted = kWanted,
+                                      .minimum = kMinimum, .available = area, .gap = kGap});
+    EXPECT_EQ(got, (PixelRect{0, 300, 400, 468}));
+    const PixelRect low{0, 500, 400, 200};
+    EXPECT_EQ(besideRect({.anchor = {0, 0, 400, 800}, .keepClear = low, .wanted = kWanted, .minimum = kMinimum,
+                          .available = area, .gap = kGap}),
+              (PixelRect{0, 32, 400, 468}));
+}
+
+}  // namespace
+}  // namespace quib
