@@ -101,6 +101,10 @@ void PlainEvents::skipped(const std::u16string& from, HoldReason reason) {
     std::string_view why;
     switch (reason) {
         case HoldReason::Loop: why = "Quib's own last reply came back"; break;
+        case HoldReason::Muted: why = "muted"; break;
+        case HoldReason::NotListed: why = "not on the answer-only list"; break;
+        case HoldReason::QuietHours: why = "quiet hours"; break;
+        case HoldReason::OncePer: why = "answered within the once-per period"; break;
     }
     out_ << "not answered: " << toUtf8(from) << " (" << why << ")\n";
 }

@@ -1,4 +1,5 @@
-// Why the gate in front of the dispatcher held a message back.
+// Why the gate in front of the dispatcher held a message back. The gate asks
+// in this order and names the first reason that holds.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,14 @@
 namespace quib {
 
 enum class HoldReason : std::uint8_t {
-    Loop,  // the text is Quib's own last reply in that conversation, come back
+    Loop,        // the text is Quib's own last reply in that conversation, come back
+    Muted,       // the sender is on the mute list
+    NotListed,   // there is an answer-only list, and the sender is not on it
+    QuietHours,  // it is inside the quiet hours
+    OncePer,     // the sender was answered less than the once-per period ago
 };
 
-// The reason as the console names it: "loop".
+// The reason as the console names it: "loop", "muted", "not-listed", "quiet-hours", "once-per".
 std::string_view holdReasonName(HoldReason reason);
 
 }  // namespace quib

@@ -1,0 +1,16 @@
+// Names in the settings file match a contact without regard to case: "ANN",
+// "Ann" and "ann" are one contact, as are "ANN@Example.ORG" and the address
+// the messenger gives. Folding is the simple one-to-one case folding of the
+// Latin, Greek and Cyrillic letters, which covers the names people write;
+// other letters are compared as they stand.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quib {
+
+char16_t caseFolded(char16_t unit);
+std::u16string caseFolded(std::u16string_view text);
+
+}  // namespace quib
