@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ReplyLog.h"
 #include "common/Outcome.h"
@@ -41,6 +43,13 @@ public:
     virtual ~HoldWatcher() = default;
     // from: the sender as Quib names it in replies, else its address.
     virtual void held(const std::u16string& from, HoldReason reason) = 0;
+};
+
+// Whom a line of the reply log is about: the contact as the line names it, and its address.
+struct LogLineSender {
+    std::u16string name;
+    std::u16string address;
+    bool operator==(const LogLineSender&) const = default;
 };
 
 inline constexpr std::u16string_view kLoadedTag = u" [Quib Loaded]";
@@ -84,6 +93,8 @@ public:
     const std::u16string& Text3() const { return text3_; }
     ReplyLog& List1() { return list1_; }
     const ReplyLog& List1() const { return list1_; }
+    // Whom the line of List1 is about; nothing for a line that is not there.
+    std::optional<LogLineSender> senderOfLine(std::size_t index) const;
 
 private:
     void setSes(std::shared_ptr<ImSession> session) override { ses_ = std::move(session); }
@@ -106,6 +117,19 @@ private:
     std::u16string text1_;
     std::u16string text3_;
     ReplyLog list1_;
+    // The message being answered: its sender's address and the rule, which
+    // together tell the name in the line the rule logs.
+    struct Answering {
+        std::u16string address;
+        const ReplyRule* rule = nullptr;
+    };
+    std::optional<Answering> answering_;
+    // The senders of List1's lines, one entry for each run of lines about the same contact.
+    struct SenderRun {
+        std::size_t firstLine = 0;
+        LogLineSender sender;
+    };
+    std::vector<SenderRun> senders_;
 };
 
 }  // namespace quib

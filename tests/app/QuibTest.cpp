@@ -37,12 +37,28 @@ protected:
     Quib quib{table, kSite, factory, windows, canvas};
     fakes::FakeClient& client() { return *factory.client; }
 
-    void receive(const std::u16string& text) {
-        auto session = std::make_shared<fakes::FakeSession>();
-        auto user = std::make_shared<fakes::FakeUser>(u"Ann");
+    std::shared_ptr<fakes::FakeSession> lastSession;
+
+    void receive(const std::u16string& text, const std::u16string& from = u"Ann",
+                 const std::u16string& address = {}) {
+        lastSession = std::make_shared<fakes::FakeSession>();
+        auto user = std::make_shared<fakes::FakeUser>(from);
+        user->contactAddress = address;
         ASSERT_NE(client().handler, nullptr);
-        (void)client().handler->MSN_OnTextReceived(session, user, u"", &text, nullptr);
+        (void)client().handler->MSN_OnTextReceived(lastSession, user, u"", &text, nullptr);
     }
+};
+
+struct Held {
+    std::u16string from;
+    HoldReason reason;
+    bool operator==(const Held&) const = default;
+};
+
+class RecordingHoldWatcher final : public HoldWatcher {
+public:
+    void held(const std::u16string& from, HoldReason reason) override { holds.push_back({from, reason}); }
+    std::vector<Held> holds;
 };
 
 TEST_F(QuibTest, StartUpTagsTheNicknameSetsAwayAndSubscribes) {
@@ -125,6 +141,53 @@ TEST_F(QuibTest, MessagesMoveTheMoodAndRedrawTheBar) {
     EXPECT_EQ(quib.Ses(), nullptr);
     ASSERT_EQ(canvas.fills.size(), 4u);
     EXPECT_EQ(canvas.fills[3].colour, (Rgb{0, 0, 128}));
+}
+
+TEST_F(QuibTest, AMessageTheSettingsHoldBackGetsNoReplyNoLineAndNoMoodChange) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    RecordingHoldWatcher watcher;
+    quib.setHoldWatcher(&watcher);
+    Settings settings;
+    settings.mute = {u"ann@example.org"};
+    quib.gate().apply(settings);
+    const auto level = quib.emotionLevel();
+
+    receive(u"i (l) quib", u"Ann", u"ann@example.org");
+    EXPECT_TRUE(lastSession->sent.empty());
+    EXPECT_TRUE(quib.List1().empty());
+    EXPECT_EQ(quib.emotionLevel(), level);
+    EXPECT_EQ(quib.Ses(), nullptr);
+    receive(u"no rule answers this", u"Ann", u"ann@example.org");
+    EXPECT_EQ(watcher.holds, (std::vector<Held>{{u"Ann", HoldReason::Muted}})) << "only a text a rule answers is held";
+
+    receive(u"i (l) quib", u"Bob", u"bob@example.org");
+    EXPECT_EQ(lastSession->sent.size(), 1U);
+    EXPECT_EQ(quib.emotionLevel(), level + 10);
+    quib.setHoldWatcher(nullptr);
+}
+
+TEST_F(QuibTest, EachLogLineKnowsWhomItIsAbout) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    receive(u"hi", u"Ann", u"ann@example.org");
+    receive(u"what", u"Ann", u"ann@example.org");  // answered without a log line
+    receive(u"bye", u"Ann", u"ann@example.org");
+    receive(u"hi", u"Bob: the builder", u"bob");
+    receive(u"hi", u"Ann", u"ann@example.org");
+    ASSERT_EQ(quib.List1().size(), 4U);
+    EXPECT_EQ(quib.List1().line(2), u"Bob: the builder: Hello");
+    const std::vector<LogLineSender> expected = {{u"Ann", u"ann@example.org"},
+                                                 {u"Ann", u"ann@example.org"},
+                                                 {u"Bob: the builder", u"bob"},
+                                                 {u"Ann", u"ann@example.org"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(quib.senderOfLine(i), expected[i]) << i;
+    EXPECT_EQ(quib.senderOfLine(4), std::nullopt);
+
+    ToolkitCheckBox box;
+    box.quib = &quib;
+    quib.Check1_Click(box);
+    EXPECT_EQ(quib.senderOfLine(0), std::nullopt);
+    receive(u"hi", u"Carol", u"carol");
+    EXPECT_EQ(quib.senderOfLine(0), (LogLineSender{u"Carol", u"carol"})) << "a cleared log starts afresh";
 }
 
 TEST_F(QuibTest, ClosingTheWindowStopsTheEvents) {
