@@ -19,6 +19,14 @@ std::string unknown(std::string_view argument) { return "unknown option \"" + st
 
 }  // namespace
 
+CommandOption configOption(std::optional<std::string>& file) {
+    return {"--config", {}, "a file", [&file](std::string_view path) {
+                if (path.empty()) return Outcome::failure("--config needs a file");
+                file = std::string(path);
+                return Outcome::success();
+            }};
+}
+
 CommandOption helpOption(bool& asked) {
     return {"--help", "-h", {}, [&asked](std::string_view) {
                 asked = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct CommandOption {
     std::function<Outcome(std::string_view value)> take;
 };
 
+// --config FILE: the settings file to read instead of the default one.
+CommandOption configOption(std::optional<std::string>& file);
 // --help (and -h) and --version, setting the flag; the same in both programs.
 CommandOption helpOption(bool& asked);
 CommandOption versionOption(bool& asked);

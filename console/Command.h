@@ -17,6 +17,13 @@ struct ClearLog {};
 struct WriteAs {
     std::u16string contact;
 };
+// Stop answering the contact, or answer it again; saved to the settings file.
+struct Mute {
+    std::u16string contact;
+};
+struct Unmute {
+    std::u16string contact;
+};
 struct ShowHelp {};
 struct Quit {};
 // A blank line.
@@ -25,7 +32,7 @@ struct NotUnderstood {
     std::string message;
 };
 
-using Command =
-    std::variant<ContactSends, RestoreNickname, ClearLog, WriteAs, ShowHelp, Quit, NoCommand, NotUnderstood>;
+using Command = std::variant<ContactSends, RestoreNickname, ClearLog, WriteAs, Mute, Unmute, ShowHelp, Quit, NoCommand,
+                             NotUnderstood>;
 
 }  // namespace quib::console

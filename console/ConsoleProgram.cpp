@@ -41,6 +41,11 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     EventSink& sink = options.mode == InputMode::Json ? static_cast<EventSink&>(json) : plain;
     Attaching attaching(backend, kind);
     ConsoleSession session(attaching, sink, options.mode, contact);
+    // Read before the first message can arrive; its problems go to standard error as they are found.
+    if (const auto place = settingsPlace(options.config))
+        session.useSettings(*place, [](const std::vector<std::string>& problems) {
+            for (const std::string& problem : problems) std::cerr << problem << '\n';
+        });
 
     const Outcome started = session.start();
     const bool lost = outputFailed("quib-console", std::cout, std::cerr);

@@ -41,6 +41,35 @@ ConsoleSession::~ConsoleSession() {
     backend_.setEventSink(nullptr);
 }
 
+void ConsoleSession::useSettings(const SettingsPlace& place, UserSettings::ProblemReport report) {
+    settings_.emplace(SettingsFile(place.path), place.named, quib_.gate(), std::move(report));
+    settings_->read();
+}
+
+void ConsoleSession::settingsMayHaveChanged() {
+    if (settings_) settings_->readIfChanged();
+}
+
+void ConsoleSession::readSettingsAgain() {
+    if (settings_) settings_->read();
+}
+
+void ConsoleSession::setMuted(const std::u16string& contact, bool muted) {
+    if (!settings_) {
+        sink_.error("there is no settings file to keep it in (HOME is not set; --config names one)");
+        return;
+    }
+    if (const auto unfit = UserSettings::unfitName(contact)) {
+        sink_.error(*unfit);
+        return;
+    }
+    const std::u16string names[] = {contact};
+    if (const Outcome saved = muted ? settings_->mute(contact) : settings_->unmute(names); !saved)
+        sink_.error(saved.error());
+    // Saved or not, it applies from now on.
+    sink_.muted(contact, muted);
+}
+
 Outcome ConsoleSession::start() {
     if (auto loaded = quib_.Form_Load(); !loaded) return loaded;
     const Outcome drawn = quib_.Form_Activate();
@@ -79,6 +108,10 @@ LineOutcome ConsoleSession::run(const Command& command) {
             } else if constexpr (std::is_same_v<C, WriteAs>) {
                 contact_ = c.contact;
                 sink_.note(joined({"You now write as ", toUtf8(contact_), "."}));
+            } else if constexpr (std::is_same_v<C, Mute>) {
+                setMuted(c.contact, true);
+            } else if constexpr (std::is_same_v<C, Unmute>) {
+                setMuted(c.contact, false);
             } else if constexpr (std::is_same_v<C, ShowHelp>) {
                 sink_.note(plainHelp());
             } else if constexpr (std::is_same_v<C, Quit>) {

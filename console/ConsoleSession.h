@@ -18,6 +18,7 @@
 #include "console/EventSink.h"
 #include "console/Options.h"
 #include "reply/ReplyTable.h"
+#include "settings/UserSettings.h"
 
 namespace quib::console {
 
@@ -39,6 +40,16 @@ public:
     ~ConsoleSession() override;
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
+
+    // Reads the user's settings from there, now and whenever asked from here
+    // on; their problems are told to the report. Without it the session has
+    // no settings, and mute commands have nowhere to be kept.
+    void useSettings(const SettingsPlace& place, UserSettings::ProblemReport report);
+    // The settings file may have changed on disk; it is read if it did.
+    void settingsMayHaveChanged();
+    // The user asks for the settings to be read again.
+    void readSettingsAgain();
+    const UserSettings* settings() const { return settings_ ? &*settings_ : nullptr; }
 
     // The start-up sequence, then the bar's first drawing as the window's first
     // activation does. A failure stops there: the program should end with it.
@@ -82,12 +93,14 @@ private:
     void lineAppended(std::size_t index) override;
     void cleared() override;
     void tellMood(std::int16_t level);
+    void setMuted(const std::u16string& contact, bool muted);
 
     ConsoleBackend& backend_;
     EventSink& sink_;
     InputMode mode_;
     std::u16string contact_;
     Quib quib_;
+    std::optional<UserSettings> settings_;
     ClearBox check1_{quib_};
     Drawing drawing_;
     bool clearing_ = false;

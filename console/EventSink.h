@@ -37,6 +37,8 @@ public:
     virtual void contactSaid(const std::u16string& from, const std::u16string& text) = 0;
     // A rule would have answered the contact's text, but the gate held it back.
     virtual void skipped(const std::u16string& from, HoldReason reason) = 0;
+    // The contact is on the mute list now, or off it.
+    virtual void muted(const std::u16string& contact, bool muted) = 0;
     virtual void logged(std::u16string_view line) = 0;
     virtual void cleared() = 0;
     // A level was stored (or drawn first); no picture when the redraw was given up.

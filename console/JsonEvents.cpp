@@ -172,6 +172,13 @@ void JsonEvents::skipped(const std::u16string& from, HoldReason reason) {
     finish();
 }
 
+void JsonEvents::muted(const std::u16string& contact, bool muted) {
+    begin(muted ? "muted" : "unmuted");
+    key("contact");
+    text(contact);
+    finish();
+}
+
 void JsonEvents::logged(std::u16string_view line) {
     begin("log");
     key("line");

@@ -19,10 +19,12 @@ using nlohmann::json;
 std::string inQuotes(std::string_view name) { return joined({"\"", excerpt(name), "\""}); }
 
 // Collects the top level of the line from the JSON library: whether it is an
-// object, the three fields it may hold, and the first fault among its fields
-// in their order (an unknown or repeated name, a value that is not a string).
+// object, the fields it may hold, and the first fault among its fields in
+// their order (an unknown or repeated name, a value that is not a string).
 // Nested values are only skipped. The fields are judged as they come, so no
-// list of them is kept.
+// list of them is kept. "contact" belongs to the mute and unmute commands
+// alone, which may come after it: on any other line it is an unknown field,
+// and the first fault if nothing was wrong before it.
 class TopLevel final : public nlohmann::json_sax<json> {
 public:
     bool null() override { return value(std::nullopt); }
@@ -34,9 +36,11 @@ public:
     bool string(string_t& text) override { return value(std::move(text)); }
     bool key(string_t& name) override {
         if (depth_ != 1 || fault_) return true;
+        if (name == "contact" && !contactFault_) contactFault_ = joined({"unknown field ", inQuotes(name)});
         std::optional<std::string>* const slot = name == "from"      ? &from_
                                                  : name == "text"    ? &text_
                                                  : name == "command" ? &command_
+                                                 : name == "contact" ? &contact_
                                                                      : nullptr;
         if (slot == nullptr) {
             fault_ = joined({"unknown field ", inQuotes(name)});
@@ -104,16 +108,28 @@ private:
     std::optional<std::string> from_;
     std::optional<std::string> text_;
     std::optional<std::string> command_;
+    std::optional<std::string> contact_;
     std::optional<std::string>* slot_ = nullptr;  // the field whose value comes next
     std::string slotName_;
     std::optional<std::string> fault_;
+    // The fault "contact" is on a line that is no mute or unmute command.
+    std::optional<std::string> contactFault_;
     std::string error_;
 };
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 Command TopLevel::command() {
+    const bool muting = command_ && (*command_ == "mute" || *command_ == "unmute");
+    if (contactFault_ && !muting) return NotUnderstood{std::move(*contactFault_)};
     if (fault_) return NotUnderstood{std::move(*fault_)};
+    if (muting) {
+        if (from_ || text_) return NotUnderstood{joined({"\"", *command_, "\" takes no other field than \"contact\""})};
+        if (!contact_) return NotUnderstood{"missing field \"contact\""};
+        if (contact_->empty()) return NotUnderstood{"\"contact\" must name a contact"};
+        if (*command_ == "mute") return Mute{fromUtf8(*contact_)};
+        return Unmute{fromUtf8(*contact_)};
+    }
     if (command_) {
         if (from_ || text_) return NotUnderstood{"\"command\" takes no other field"};
         if (*command_ == "restore") return RestoreNickname{};

@@ -4,11 +4,17 @@
 //   {"from": NAME, "text": TEXT}   contact NAME sends TEXT (a new NAME becomes a contact)
 //   {"command": "restore"}         Restore Original Nickname
 //   {"command": "clear"}           Clear
+//   {"command": "mute", "contact": NAME}     stop answering NAME, matched by its
+//                                  name or address without regard to case,
+//                                  and keep it so in the settings file
+//   {"command": "unmute", "contact": NAME}   take every muted name that is NAME
+//                                  (case aside) off the list, and out of the file
 // Blank lines (nothing but spaces, tabs and CR) are skipped. A line ending in
 // CR LF is read without the CR. Anything else gives exactly one error event
 // and changes nothing: not JSON (invalid UTF-8 and a raw NUL byte included),
 // not an object, a field missing, unknown or given twice, a value that is not
-// a string, an empty NAME, "command" beside another field, an unknown command,
+// a string, an empty NAME, "command" beside another field ("contact" beside
+// "mute" and "unmute" alone; a mute or unmute without it), an unknown command,
 // a line longer than 1 MiB (1048576 bytes, not counting its line break; it is
 // skipped unread). An error message quotes at most 40 bytes of the input.
 //
@@ -28,7 +34,16 @@
 //                                          Quib held the text back; R is "loop" when
 //                                          it is Quib's own last reply in that
 //                                          conversation come back (blanks at either
-//                                          end aside)
+//                                          end aside); "muted" when the sender is on
+//                                          the mute list; "not-listed" when there is
+//                                          an answer-only list without it;
+//                                          "quiet-hours" inside the quiet hours;
+//                                          "once-per" when it was answered within the
+//                                          once-per period. The first that holds, in
+//                                          this order.
+//   {"event":"muted","contact":NAME}       after a mute command: NAME is muted and
+//                                          saved (also when it was muted already)
+//   {"event":"unmuted","contact":NAME}     after an unmute command, likewise
 //   {"event":"cleared"}                    the reply log was emptied; one per clear
 //                                          command, also when it was empty already
 //   {"event":"mood","level":N,"redrawn":B[,"word":W,"caption":C,"fillTop":Y,"color":[R,G,B]]}
@@ -36,7 +51,12 @@
 //                                          the drawing keys only when the redraw drew
 //   {"event":"error","message":M}          the input line was not understood, or its
 //                                          text could not be delivered (on a real
-//                                          messenger the contacts type for themselves)
+//                                          messenger the contacts type for themselves),
+//                                          or a mute or unmute could not be saved
+//                                          (it applies all the same, and muted or
+//                                          unmuted follows), had a name the file
+//                                          cannot hold (a comma, a control
+//                                          character) or no file to be saved in
 // Start-up prints nickname, status, then typed and said for each greeting line
 // (nothing of them without a conversation window), then the first mood. Each
 // answered message prints sent, log, mood, as far as each step succeeded. A

@@ -30,6 +30,7 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
              return Outcome::success();
          }},
         messengerOption(options.messenger),
+        configOption(options.config),
         {"--no-conversation", {}, {},
          [&](std::string_view) {
              options.builtin.conversationOpen = false;
@@ -62,9 +63,9 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
 }
 
 std::string usage() {
-    return "usage: quib-console [--json] [--messenger builtin|purple|auto] [--nickname TEXT]\n"
-           "                    [--contact NAME] [--no-conversation] [--fail OPERATION]...\n"
-           "                    [--version] [--help]\n"
+    return "usage: quib-console [--json] [--messenger builtin|purple|auto] [--config FILE]\n"
+           "                    [--nickname TEXT] [--contact NAME] [--no-conversation]\n"
+           "                    [--fail OPERATION]... [--version] [--help]\n"
            "\n"
            "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on the\n"
            "built-in messenger: you are signed in as TEXT (default \"Me\") with one contact\n"
@@ -72,6 +73,7 @@ std::string usage() {
            "\n"
            "  --json              read and write one JSON object a line, for scripts\n"
            "  --messenger NAME    builtin, purple (Pidgin or Finch) or auto (the default)\n"
+           "  --config FILE       the settings file, instead of ~/.config/quib/quib.conf\n"
            "  --nickname TEXT     the nickname you are signed in with\n"
            "  --contact NAME      the contact you write as, and whose window is open\n"
            "  --no-conversation   start with no conversation window open\n"
@@ -82,6 +84,11 @@ std::string usage() {
            "  --help, -h          show this and exit\n"
            "\n"
            "The options from --nickname on apply to the built-in messenger only.\n"
+           "\n"
+           "The settings file says whom Quib answers, how often and when (mute,\n"
+           "answer-only, once-per, quiet-hours; see quib-console(1)); /mute NAME and\n"
+           "/unmute NAME change it.\n"
+           "By default it is $XDG_CONFIG_HOME/quib/quib.conf (~/.config/quib/quib.conf).\n"
            "\n"
            "Without --json each line you type is what the contact sends; /help lists the\n"
            "commands. An option's value may also follow an equals sign (--contact=Bob).\n"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct ConsoleOptions {
     InputMode mode = InputMode::Plain;
     MessengerChoice messenger = MessengerChoice::Auto;
     BuiltinSettings builtin;
+    std::optional<std::string> config;  // --config: the settings file instead of the default one
     bool help = false;
     bool version = false;
 };

@@ -36,6 +36,11 @@ Command parsePlainLine(std::string_view line, const std::u16string& currentConta
         if (argument.empty()) return NotUnderstood{"/from needs a contact's name"};
         return WriteAs{fromUtf8(argument)};
     }
+    if (word == "mute" || word == "unmute") {
+        if (argument.empty()) return NotUnderstood{joined({"/", word, " needs a contact's name"})};
+        if (word == "mute") return Mute{fromUtf8(argument)};
+        return Unmute{fromUtf8(argument)};
+    }
     if (!argument.empty()) return NotUnderstood{joined({"/", excerpt(word), " takes nothing after it"})};
     if (word == "restore") return RestoreNickname{};
     if (word == "clear") return ClearLog{};
@@ -46,11 +51,13 @@ Command parsePlainLine(std::string_view line, const std::u16string& currentConta
 
 std::string_view plainHelp() {
     return "Each line you type is sent to you by the contact you write as.\n"
-           "  /from NAME   write as NAME from now on (a new name becomes a contact)\n"
-           "  /restore     Restore Original Nickname\n"
-           "  /clear       empty the reply log\n"
-           "  /quit        leave (so does the end of input)\n"
-           "  //TEXT       send a text that starts with \"/\"";
+           "  /from NAME     write as NAME from now on (a new name becomes a contact)\n"
+           "  /mute NAME     stop answering NAME (kept in the settings file)\n"
+           "  /unmute NAME   answer NAME again\n"
+           "  /restore       Restore Original Nickname\n"
+           "  /clear         empty the reply log\n"
+           "  /quit          leave (so does the end of input)\n"
+           "  //TEXT         send a text that starts with \"/\"";
 }
 
 void PlainEvents::line(std::string_view lead, std::u16string_view text) {
@@ -107,6 +114,10 @@ void PlainEvents::skipped(const std::u16string& from, HoldReason reason) {
         case HoldReason::OncePer: why = "answered within the once-per period"; break;
     }
     out_ << "not answered: " << toUtf8(from) << " (" << why << ")\n";
+}
+
+void PlainEvents::muted(const std::u16string& contact, bool muted) {
+    line(muted ? "muted: " : "unmuted: ", contact);
 }
 
 void PlainEvents::logged(std::u16string_view text) { line("log: ", text); }

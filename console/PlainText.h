@@ -36,6 +36,7 @@ public:
     void sent(const std::u16string& to, const std::u16string& header, const std::u16string& text) override;
     void contactSaid(const std::u16string& from, const std::u16string& text) override;
     void skipped(const std::u16string& from, HoldReason reason) override;
+    void muted(const std::u16string& contact, bool muted) override;
     void logged(std::u16string_view line) override;
     void cleared() override;
     void mood(std::int16_t level, const std::optional<MoodPicture>& picture) override;

@@ -66,6 +66,10 @@ public:
         ++events;
         inner_.skipped(from, reason);
     }
+    void muted(const std::u16string& contact, bool muted) override {
+        ++events;
+        inner_.muted(contact, muted);
+    }
     void logged(std::u16string_view line) override { ++events; inner_.logged(line); }
     void cleared() override { ++events; inner_.cleared(); }
     void mood(std::int16_t level, const std::optional<MoodPicture>& picture) override {

@@ -39,6 +39,12 @@ std::optional<std::filesystem::path> defaultSettingsPath() {
     return defaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
+std::optional<SettingsPlace> settingsPlace(const std::optional<std::string>& named) {
+    if (named) return SettingsPlace{*named, true};
+    if (auto path = defaultSettingsPath()) return SettingsPlace{std::move(*path), false};
+    return std::nullopt;
+}
+
 Result<FileText> SettingsFile::read() const {
     std::error_code error;
     const auto status = std::filesystem::status(path_, error);

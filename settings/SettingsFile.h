@@ -19,6 +19,14 @@ std::optional<std::filesystem::path> defaultSettingsPath(const char* xdgConfigHo
 // The same for the program's own environment.
 std::optional<std::filesystem::path> defaultSettingsPath();
 
+// Where the settings are: the file the user named (--config), else the
+// default one; nothing when there is neither.
+struct SettingsPlace {
+    std::filesystem::path path;
+    bool named = false;
+};
+std::optional<SettingsPlace> settingsPlace(const std::optional<std::string>& named);
+
 struct FileText {
     bool exists = false;
     std::string text;

@@ -61,6 +61,7 @@ public:
     BuiltinBackend& backend() { return backend_; }
     local::LocalMessenger& messenger() { return backend_.messenger(); }
     const Quib& quib() const { return session_.quib(); }
+    ConsoleSession& session() { return session_; }
 
 private:
     BuiltinBackend backend_;

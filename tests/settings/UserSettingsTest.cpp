@@ -4,55 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/fakes/FakeClock.h"
+#include "tests/fakes/TempFolder.h"
 
 namespace quib {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own, removed after it.
-class Folder {
-public:
-    Folder() {
-        std::random_device random;
-        const std::string name = "quib-settings-test-" + std::to_string(random()) + std::to_string(random());
-        path_ = fs::temp_directory_path() / name;
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using fakes::readFile;
+using fakes::writeFile;
 
 class UserSettingsTest : public ::testing::Test {
 protected:
-    Folder folder;
+    fakes::TempFolder folder;
     fs::path path = folder.path() / "quib.conf";
     fakes::FakeClock clock;
     AnswerGate gate{clock};

@@ -1,0 +1,180 @@
+// quib-console itself with a settings file: found by XDG_CONFIG_HOME, by HOME,
+// or named by --config, its problems said on standard error, mute changes
+// saved into it. Each run has a home and config folder of its own.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/console/ChildProgram.h"
+#include "tests/fakes/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using quib::fakes::readFile;
+using quib::fakes::writeFile;
+using quib::testing::Child;
+
+std::string program() { return quib::testing::programIn("QUIB_CONSOLE"); }
+
+struct Ran {
+    int exitCode = -1;
+    std::vector<Json> events;  // after start-up
+    std::string err;
+};
+
+class SettingsProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        signal(SIGPIPE, SIG_IGN);
+        if (program().empty()) GTEST_SKIP() << "QUIB_CONSOLE does not name the program";
+        fs::create_directories(home);
+    }
+
+    // Runs the program on the built-in messenger with the lines as input, in
+    // an environment of the test's own: HOME, and XDG_CONFIG_HOME when given.
+    Ran run(const std::vector<std::string>& options, const std::string& input, bool withXdg = false) {
+        std::vector<std::string> texts = {"PATH=/usr/bin:/bin", "HOME=" + home.string()};
+        if (withXdg) texts.push_back("XDG_CONFIG_HOME=" + xdg.string());
+        std::vector<char*> env;
+        for (std::string& text : texts) env.push_back(text.data());
+        env.push_back(nullptr);
+        std::vector<std::string> arguments = {"--json", "--messenger", "builtin", "--no-conversation"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        Child child(program(), arguments, {}, env.data());
+        Ran ran;
+        if (!child.running()) return ran;
+        child.write(input);
+        std::vector<std::string> lines;
+        ran.exitCode = child.finish(lines, ran.err);
+        // Start-up without a conversation window: nickname, status, mood.
+        for (std::size_t i = 3; i < lines.size(); ++i) ran.events.push_back(Json::parse(lines[i]));
+        return ran;
+    }
+
+    quib::fakes::TempFolder folder;
+    fs::path home = folder.path() / "home";
+    fs::path xdg = folder.path() / "xdg";
+};
+
+// The file with its folders.
+void put(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    writeFile(file, text);
+}
+
+constexpr const char* kAnnAndBob = R"({"from":"Ann","text":"hi"})"
+                                   "\n"
+                                   R"({"from":"Bob","text":"hi"})"
+                                   "\n";
+
+// What became of Ann's and Bob's "hi": "answered", or the reason it was held back.
+std::vector<std::string> outcomes(const std::vector<Json>& events) {
+    std::vector<std::string> seen;
+    for (const Json& event : events) {
+        const std::string kind = event.at("event");
+        if (kind == "sent") seen.push_back(event.at("to").get<std::string>() + " answered");
+        if (kind == "skipped")
+            seen.push_back(event.at("from").get<std::string>() + " " + event.at("reason").get<std::string>());
+    }
+    return seen;
+}
+
+TEST_F(SettingsProgram, TheDefaultFileIsFoundByXdgConfigHomeElseByHome) {
+    put(xdg / "quib" / "quib.conf", "mute = ann\n");
+    put(home / ".config" / "quib" / "quib.conf", "mute = BOB\n");
+    const Ran byXdg = run({}, kAnnAndBob, true);
+    EXPECT_EQ(byXdg.exitCode, 0) << byXdg.err;
+    EXPECT_EQ(outcomes(byXdg.events), (std::vector<std::string>{"Ann muted", "Bob answered"}));
+    const Ran byHome = run({}, kAnnAndBob, false);
+    EXPECT_EQ(byHome.exitCode, 0) << byHome.err;
+    EXPECT_EQ(outcomes(byHome.events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
+    EXPECT_EQ(byHome.err, "quib: attached to the built-in messenger\n");
+}
+
+TEST_F(SettingsProgram, ConfigNamesTheFileAndTheDefaultOneIsNotRead) {
+    put(xdg / "quib" / "quib.conf", "mute = Ann\n");
+    const fs::path named = folder.path() / "other.conf";
+    writeFile(named, "answer-only = Ann\nonce-per = 1h\n");
+    const std::string twice = std::string(kAnnAndBob) + R"({"from":"Ann","text":"hi"})" + "\n";
+    const Ran ran = run({"--config", named.string()}, twice, true);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(outcomes(ran.events), (std::vector<std::string>{"Ann answered", "Bob not-listed", "Ann once-per"}));
+    const Ran joined = run({"--config=" + named.string()}, twice, true);
+    EXPECT_EQ(outcomes(joined.events), outcomes(ran.events));
+}
+
+TEST_F(SettingsProgram, QuietHoursHoldEveryoneBack) {
+    const fs::path named = folder.path() / "quiet.conf";
+    writeFile(named, "quiet-hours = 00:00-24:00\n");
+    const Ran ran = run({"--config", named.string()}, kAnnAndBob);
+    EXPECT_EQ(outcomes(ran.events), (std::vector<std::string>{"Ann quiet-hours", "Bob quiet-hours"}));
+}
+
+TEST_F(SettingsProgram, BadLinesAreSaidWithTheirNumbersAndTheOthersApply) {
+    const fs::path named = folder.path() / "bad.conf";
+    writeFile(named, "# mine\nmute = Bob\nonce-per = soon\nshout = yes\n");
+    const Ran ran = run({"--config", named.string()}, kAnnAndBob);
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(outcomes(ran.events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
+    EXPECT_EQ(ran.err, named.string() + ":3: once-per: \"soon\" is not a duration (such as 30s, 10m or 1h, or 0)\n" +
+                           named.string() + ":4: unknown key \"shout\"\n" +
+                           "quib: attached to the built-in messenger\n");
+}
+
+TEST_F(SettingsProgram, ANamedFileThatIsNotThereIsSaidAndMadeByTheFirstMute) {
+    const fs::path named = folder.path() / "new" / "quib.conf";
+    const Ran ran = run({"--config", named.string()},
+                        R"({"command":"mute","contact":"Bob"})"
+                        "\n" +
+                            std::string(kAnnAndBob));
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_TRUE(ran.err.starts_with(named.string() + ": no such file; Quib answers without limits\n")) << ran.err;
+    EXPECT_EQ(outcomes(ran.events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
+    EXPECT_EQ(readFile(named), "mute = Bob\n");
+}
+
+TEST_F(SettingsProgram, MuteAndUnmuteAreSavedKeepingTheFilesOtherLines) {
+    const fs::path file = xdg / "quib" / "quib.conf";
+    put(file, "# Who not to answer\nmute = Carol\n\n# never more than once an hour\nonce-per = 1h\n");
+    const Ran ran = run({},
+                        R"({"command":"mute","contact":"Ann"})"
+                        "\n"
+                        R"({"command":"unmute","contact":"carol"})"
+                        "\n",
+                        true);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    ASSERT_EQ(ran.events.size(), 2U);
+    EXPECT_EQ(ran.events[0].dump(), R"({"event":"muted","contact":"Ann"})");
+    EXPECT_EQ(ran.events[1].dump(), R"({"event":"unmuted","contact":"carol"})");
+    EXPECT_EQ(readFile(file), "# Who not to answer\nmute = Ann\n\n# never more than once an hour\nonce-per = 1h\n");
+    const Ran next = run({}, kAnnAndBob, true);
+    EXPECT_EQ(outcomes(next.events), (std::vector<std::string>{"Ann muted", "Bob answered"}));
+}
+
+TEST_F(SettingsProgram, WithoutAFileNothingIsWrittenAndEveryoneIsAnswered) {
+    const Ran ran = run({}, std::string(kAnnAndBob) + kAnnAndBob, true);
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(outcomes(ran.events),
+              (std::vector<std::string>{"Ann answered", "Bob answered", "Ann answered", "Bob answered"}));
+    EXPECT_EQ(ran.err, "quib: attached to the built-in messenger\n");
+    EXPECT_TRUE(fs::is_empty(home));
+    EXPECT_FALSE(fs::exists(xdg));
+}
+
+TEST_F(SettingsProgram, ConfigWithoutAFileIsABadCommandLine) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--config"}, {"--config="}}) {
+        const Ran ran = run(options, "");
+        EXPECT_EQ(ran.exitCode, 2);
+        EXPECT_TRUE(ran.err.starts_with("quib-console: --config needs a file\n")) << ran.err;
+    }
+}
+
+}  // namespace
