@@ -250,6 +250,11 @@ bool QuibWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void QuibWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    Form_Activate();
+}
+
 void QuibWindow::Form_Activate() {
     if (auto drawn = core_.Form_Activate(); !drawn) fail(drawn);
 }

@@ -58,6 +58,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Shown is drawn: where the window system does not activate a window that
+    // is shown (Wayland hands out the focus as it likes), the bar and its word
+    // would otherwise stay blank until the user clicks into the window.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setUnchecked() override;

@@ -546,6 +546,32 @@ TEST_F(QuibWindowTest, ReturningFromAboutRedrawsButReturningFromElsewhereDoesNot
     EXPECT_EQ(caption->text(), "Quib's is Normal");
 }
 
+// Keeps every activation from the windows, as a compositor that does not
+// activate a newly shown window does.
+class NoActivation final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::WindowActivate; }
+};
+
+TEST(QuibWindowShown, DrawsTheBarAndItsWordWhenShownEvenIfNeverActivated) {
+    FakeFactory factory;
+    fakes::NoWindows windows;
+    QuibWindow window(factory, windows);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    // Installed after the window's own filter, so it is asked first.
+    NoActivation none;
+    qApp->installEventFilter(&none);
+    ASSERT_TRUE(window.load().ok());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    testing::settle();
+    qApp->removeEventFilter(&none);
+    EXPECT_EQ(window.findChild<QLabel*>("StatLevel")->text(), "Quib's is Normal");
+    const QImage pixels = window.centralWidget()->grab().toImage();
+    EXPECT_EQ(QColor(pixels.pixel(540, 100)), QColor(255, 255, 255)) << "the bar above its fill";
+    EXPECT_EQ(QColor(pixels.pixel(540, 300)), QColor(0, 0, 128)) << "the fill";
+}
+
 TEST_F(QuibWindowTest, ClearEmptiesTheLogHoweverTheBoxIsChecked) {
     const ReplyRule& rule = risingRule();
     auto* box = control<QCheckBox>("Check1");
