@@ -48,15 +48,18 @@ private:
     // borders are allowed for, around this window and around Quib's, whose
     // menu bar lies above its client area too.
     void placeBesideQuib() {
+        // A Wayland compositor places every window itself and hears of no
+        // place asked for: the window keeps its size and goes where it is put.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
         const QRect quib = QuibWindow::clientGeometry();
         const QScreen* screen = QGuiApplication::screenAt(quib.center());
         if (screen == nullptr) screen = QGuiApplication::primaryScreen();
         if (screen == nullptr) return;
-        window_.winId();
-        const QMargins known = window_.windowHandle()->frameMargins();
+        // Asked before the native window exists, so that the window system
+        // takes the place as the program's own, as it does for Quib's window:
+        // a window manager places a window made without one as it likes.
         const int titleBar = window_.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window_);
-        const QMargins frame(std::max(known.left(), 4), std::max(known.top(), titleBar), std::max(known.right(), 4),
-                             std::max(known.bottom(), 4));
+        const QMargins frame(4, titleBar, 4, 4);
         const QRect quibFrame = quib.marginsAdded(frame + QMargins(0, QuibWindow::menuBarHeight(), 0, 0));
         const QSize around(frame.left() + frame.right(), frame.top() + frame.bottom());
         const QSize wanted = window_.size() + around;

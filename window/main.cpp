@@ -12,6 +12,7 @@
 #include "app/ProgramExit.h"
 #include "messenger/purple/PurpleMessenger.h"
 #include "window/BuiltinMessenger.h"
+#include "window/PlatformChoice.h"
 #include "window/Startup.h"
 
 namespace {
@@ -44,30 +45,25 @@ std::string usage() {
            "no display, 2 for a command line not understood.\n";
 }
 
-bool set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
+void noDisplay() { std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n"; }
 
-// Whether Qt can open the platform it would choose, asked before the
-// application object is made: without one Qt aborts the program. Platforms
-// that draw without a display server (offscreen, the frame buffer) are taken
-// on trust; a display that is named but does not answer still ends in Qt.
-bool displayUsable() {
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    if (chosen == nullptr || *chosen == '\0') return set("DISPLAY") || set("WAYLAND_DISPLAY");
-    // A list such as "wayland;xcb" is tried in order, so one usable entry is enough.
-    std::string_view platforms = chosen;
-    while (!platforms.empty()) {
-        const std::size_t end = platforms.find(';');
-        std::string_view platform = platforms.substr(0, end);
-        platform = platform.substr(0, platform.find(':'));  // "xcb:option=value"
-        if (platform == "xcb" ? set("DISPLAY") : platform.starts_with("wayland") ? set("WAYLAND_DISPLAY") : true)
-            return true;
-        if (end == std::string_view::npos) break;
-        platforms.remove_prefix(end + 1);
+// While the application object opens the display, what the toolkit says is
+// held back: a display that is named but does not answer ends in a fatal
+// message, which here becomes the same short word and exit code as no
+// display at all, rather than an abort; otherwise it is passed on as usual.
+struct HeldMessage {
+    QtMsgType type;
+    QString text;
+};
+std::vector<HeldMessage>* heldMessages = nullptr;
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        noDisplay();
+        std::_Exit(quib::kExitFailure);
     }
-    return false;
+    (void)context;
+    if (heldMessages != nullptr) heldMessages->push_back({type, text});
 }
 
 }  // namespace
@@ -87,14 +83,29 @@ int main(int argc, char** argv) {
         std::cout << (help ? usage() : versionLine("quib"));
         return outputFailed("quib", std::cout, std::cerr) ? kExitFailure : kExitSuccess;
     }
-    if (!displayUsable()) {
-        std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n";
+    const window::DisplayEnvironment environment = window::displayEnvironment();
+    if (!window::displayNamed(environment)) {
+        noDisplay();
         return kExitFailure;
     }
+    if (const std::string platform = window::chosenPlatform(environment); !platform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
 
     // Qt is given no arguments of its own: the command line is Quib's.
     int qtArgc = 1;
+    std::vector<HeldMessage> held;
+    heldMessages = &held;
+    const QtMessageHandler previous = qInstallMessageHandler(holdMessage);
     QApplication app(qtArgc, argv);
+    qInstallMessageHandler(previous);
+    heldMessages = nullptr;
+    for (const HeldMessage& message : held) {
+        if (previous != nullptr) {
+            previous(message.type, QMessageLogContext(), message.text);
+        } else {
+            std::cerr << message.text.toStdString() << "\n";
+        }
+    }
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quib"));
     const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); });
