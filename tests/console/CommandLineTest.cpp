@@ -125,9 +125,10 @@ TEST_F(CommandLine, TheConsoleTakesAValueAfterAnEqualsSignAsTheNextArgument) {
     EXPECT_EQ(joined.err, "quib: attached to the built-in messenger\n");
 }
 
+// Only where quib is built: the toolkit-free build has no such test rather than a skipped one.
+#ifdef QUIB_WINDOW_PROGRAM
 TEST_F(CommandLine, QuibWithoutADisplaySaysSoInOneLineWithExitOne) {
     const std::string window = windowProgram();
-    if (window.empty()) GTEST_SKIP() << "built without the window";
     for (const std::vector<std::string>& environment :
          {kNoDisplay, {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=wayland-0"},
           {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=wayland", "DISPLAY=:0"}}) {
@@ -137,5 +138,6 @@ TEST_F(CommandLine, QuibWithoutADisplaySaysSoInOneLineWithExitOne) {
             << environment[1];
     }
 }
+#endif
 
 }  // namespace

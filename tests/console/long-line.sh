@@ -2,13 +2,10 @@
 # quib-console --json given one line of 300 MB and then a message, with its
 # address space limited to 200 MB: the long line is one error event, never
 # held, and the message after it is answered.
-#   long-line.sh QUIB_CONSOLE SANITIZED
+#   long-line.sh QUIB_CONSOLE
+# (Not under AddressSanitizer, whose shadow memory no address-space limit allows.)
 set -euo pipefail
-console=${1:?usage: long-line.sh QUIB_CONSOLE SANITIZED}
-if [[ ${2:-0} == 1 ]]; then
-  echo "long-line: skipped under AddressSanitizer, whose shadow memory no address-space limit allows" >&2
-  exit 77
-fi
+console=${1:?usage: long-line.sh QUIB_CONSOLE}
 limit_kb=200000
 line_bytes=300000000
 
