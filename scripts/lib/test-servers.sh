@@ -1,0 +1,119 @@
+# Sourced by scripts/bootstrap, and by the test of its service policy. The
+# servers that the tests start themselves, on ports of their own, must never
+# run as system services: as services they would listen on the machine's
+# ports at every boot. Debian starts a service when its package is installed
+# unless /usr/sbin/policy-rc.d forbids it (exit 101), so while they are
+# installed a policy forbids theirs; afterwards their services are disabled
+# and any instance still running is stopped.
+#
+# The policy is written below $DPKG_ROOT, as dpkg's own tools read it (empty:
+# the system's). Commands that need root go through as_root (scripts/lib/root.sh).
+
+# The servers and the ports their system services listen on.
+test_servers=(prosody ngircd)
+declare -A test_server_ports=([prosody]="5222 5269 5280 5281" [ngircd]="6667")
+
+policy=${DPKG_ROOT:-}/usr/sbin/policy-rc.d
+saved_policy=$policy.quib-saved
+
+# deny_services NAME...: forbids these services every action until
+# allow_services. The policy is asked "[--quiet] NAME ACTIONS [RUNLEVEL]",
+# NAME an init script (invoke-rc.d: prosody) or a systemd unit
+# (deb-systemd-invoke: prosody.service). A policy already there is set aside,
+# still asked about every other service, and put back by allow_services;
+# without one, other services get what they would get without any policy:
+# forbidden where there is no init system (a chroot), allowed elsewhere.
+deny_services() {
+  local names="" name
+  for name; do names+="$name|$name.service|"; done
+  # Set aside by a run that was interrupted: put it back first.
+  if [[ -e $saved_policy || -L $saved_policy ]]; then as_root mv -f "$saved_policy" "$policy"; fi
+  if [[ -e $policy || -L $policy ]]; then as_root mv "$policy" "$saved_policy"; fi
+  as_root tee "$policy" >/dev/null <<POLICY
+#!/bin/sh
+# Written by Quib's scripts/bootstrap while it installs servers that its tests
+# start themselves; removed when it ends.
+for name; do case \$name in --*) ;; *) break ;; esac; done
+case \$name in ${names%|}) exit 101 ;; esac
+[ -x '$saved_policy' ] && exec '$saved_policy' "\$@"
+[ -e '${DPKG_ROOT:-}/sbin/init' ] || exit 101
+exit 104
+POLICY
+  as_root chmod 755 "$policy"
+}
+
+# allow_services: puts back the policy that was there before deny_services, or none.
+allow_services() {
+  if [[ -e $saved_policy || -L $saved_policy ]]; then
+    as_root mv -f "$saved_policy" "$policy"
+  else
+    as_root rm -f "$policy"
+  fi
+}
+
+# systemd runs: it manages the services. Otherwise (a chroot, a container,
+# another init system) the init scripts do.
+systemd_running() { [[ -d /run/systemd/system ]]; }
+
+# disable_and_stop NAME...: keeps each service from starting at boot (also
+# across upgrades of its package) and stops an instance of the service that is
+# running all the same. Only the service's own instance is stopped, by its
+# unit or init script: never a server a test has started.
+disable_and_stop() {
+  local name
+  for name; do
+    if command -v systemctl >/dev/null; then
+      # Disables both the unit and the init script's links, with or without systemd running.
+      as_root systemctl --quiet disable "$name" 2>/dev/null || true
+    elif [[ -e /etc/init.d/$name ]]; then
+      as_root update-rc.d "$name" disable >/dev/null
+    fi
+    if systemd_running; then
+      as_root systemctl stop "$name"
+    elif [[ -x /etc/init.d/$name ]] && /etc/init.d/"$name" status >/dev/null 2>&1; then
+      as_root /etc/init.d/"$name" stop >/dev/null
+    fi
+  done
+}
+
+# listening_ports: the TCP ports something on this machine listens on.
+listening_ports() {
+  local table _ local_address _remote state _rest
+  for table in /proc/net/tcp /proc/net/tcp6; do
+    [[ -r $table ]] || continue
+    while read -r _ local_address _remote state _rest; do
+      [[ $state == 0A ]] && echo $((16#${local_address##*:}))
+    done < <(tail -n +2 "$table")
+  done | sort -nu
+}
+
+# report_services NAME...: says, on standard error, which of these servers
+# runs as a system service or has something listening on its service's ports,
+# and how to stop it; returns 1 if one does.
+report_services() {
+  local name port running found=0
+  local -a open listening what
+  mapfile -t open < <(listening_ports)
+  for name; do
+    running=0
+    if systemd_running; then
+      systemctl --quiet is-active "$name" 2>/dev/null && running=1
+    elif [[ -x /etc/init.d/$name ]]; then
+      /etc/init.d/"$name" status >/dev/null 2>&1 && running=1
+    fi
+    listening=()
+    for port in ${test_server_ports[$name]}; do
+      [[ " ${open[*]} " == *" $port "* ]] && listening+=("$port")
+    done
+    what=()
+    ((running)) && what+=("runs as a system service")
+    ((${#listening[@]} == 1)) && what+=("something listens on its port ${listening[0]}")
+    ((${#listening[@]} > 1)) && what+=("something listens on its ports ${listening[*]}")
+    ((${#what[@]})) || continue
+    found=1
+    echo "bootstrap: $name ${what[0]}${what[1]:+, and ${what[1]}}. The tests start their own $name and need" \
+         "none; to stop and disable its service, run \`systemctl disable --now $name\` as root (without" \
+         "systemd: \`/etc/init.d/$name stop\` and \`update-rc.d $name disable\`)." >&2
+  done
+  return $((found))
+}
