@@ -4,6 +4,9 @@
 # session bus. Exits 77, which CTest counts as skipped, when a program it
 # needs is missing (a scenario checks the ones only it needs itself).
 set -euo pipefail
+# Debian puts servers in the sbin folders (ngircd in /usr/sbin), which a normal
+# user's PATH often lacks: an installed program is found, and run, all the same.
+export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 scenario=${1:?usage: on_finch.sh SCENARIO.py QUIB_CONSOLE}
 console=$(realpath "${2:?usage: on_finch.sh SCENARIO.py QUIB_CONSOLE}")
 for program in dbus-run-session dbus-send finch prosody prosodyctl tmux /usr/bin/python3; do

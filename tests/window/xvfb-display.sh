@@ -17,7 +17,9 @@ fail() {
   exit 1
 }
 
-# Skips the test (exit 77) when one of the programs it needs is not installed.
+# Skips the test (exit 77) when one of the programs it needs is not installed,
+# looking also where Debian puts programs that a normal user's PATH may lack.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 need() {
   local tool
   for tool in "$@"; do
