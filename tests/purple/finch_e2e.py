@@ -48,10 +48,15 @@ def check(condition, what):
         raise Failed(what)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def reserve_port():
+    """A port on 127.0.0.1 held for one server for the whole run: a socket bound to it, never listening, keeps
+    the system from giving it to any other program (another run's server, an outgoing connection), while the
+    server itself, which binds with SO_REUSEADDR as prosody and ngircd do, can listen on it, again after a
+    restart too. Gives the holding socket; closing it frees the port."""
+    holder = socket.socket()
+    holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    holder.bind(("127.0.0.1", 0))
+    return holder
 
 
 class Network:
@@ -62,8 +67,8 @@ class Network:
         self.client = client  # "finch" or "pidgin"
         self.kinds = kinds    # the user's accounts in the client's order: "xmpp", "irc"
         self.irc_alias = irc_alias
-        self.port = free_port()
-        self.irc_port = free_port()
+        self.ports_held = [reserve_port(), reserve_port()]
+        self.port, self.irc_port = (held.getsockname()[1] for held in self.ports_held)
         self.prosody = None
         self.ngircd = None
         self.xvfb = None
@@ -114,7 +119,7 @@ VirtualHost "localhost"
                                         stderr=subprocess.DEVNULL)
 
     async def prosody_listening(self):
-        await until(lambda: listening(self.port), "prosody listens")
+        await until(lambda: listens(self.prosody, self.port, "prosody"), "prosody listens")
 
     # --- the IRC server
     def start_ngircd(self):
@@ -134,15 +139,15 @@ PAM = no
 Ident = no
 DNS = no
 """)
-        self.ngircd = subprocess.Popen(["ngircd", "--nodaemon", "--config", config], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+        with open(os.path.join(self.root, "ngircd.log"), "ab") as log:
+            self.ngircd = subprocess.Popen(["ngircd", "--nodaemon", "--config", config], stdout=log, stderr=log)
 
     def stop_ngircd(self):
         stop_process(self.ngircd)
         self.ngircd = None
 
     async def ngircd_listening(self):
-        await until(lambda: listening(self.irc_port), "ngircd listens")
+        await until(lambda: listens(self.ngircd, self.irc_port, "ngircd"), "ngircd listens")
 
     # --- the client: Finch under tmux, or Pidgin under Xvfb
     def account_xml(self, kind):
@@ -273,6 +278,8 @@ DNS = no
         self.stop_prosody()
         stop_process(self.ngircd)
         stop_process(self.xvfb)
+        for held in self.ports_held:
+            held.close()
 
     # --- D-Bus, with dbus-send
     def service_on_bus(self):
@@ -325,12 +332,28 @@ def child_of(parent):
     return None
 
 
-def listening(port):
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=1):
-            return True
-    except OSError:
-        return False
+def listens(server, port, name):
+    """Whether the server's own process listens on the port: a socket of another program listening there does
+    not count. A server that has ended fails the run at once."""
+    check(server is not None and server.poll() is None, f"{name} is running (see its log)")
+    sockets = set()
+    folder = f"/proc/{server.pid}/fd"
+    for fd in os.listdir(folder):
+        try:
+            target = os.readlink(os.path.join(folder, fd))
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            sockets.add(target[len("socket:["):-1])
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as f:
+            next(f)
+            for line in f:
+                fields = line.split()
+                # local address, state (0A: listening), inode
+                if fields[3] == "0A" and fields[9] in sockets and int(fields[1].rsplit(":", 1)[1], 16) == port:
+                    return True
+    return False
 
 
 def stop_process(process):
@@ -487,6 +510,13 @@ class Quib:
     def command(self, name):
         self.process.stdin.write((json.dumps({"command": name}) + "\n").encode())
 
+    async def settle(self):
+        """Reads and drops every event Quib has written so far: it answers its input in order, so its error
+        for a line it cannot understand comes after all of them."""
+        self.process.stdin.write(b'{"settle": true}\n')
+        while "settle" not in (await self.event("error for the settling line")).get("message", ""):
+            pass
+
     def running(self):
         return self.process.returncode is None
 
@@ -571,10 +601,10 @@ async def basic(net, contact, quib):
 async def scenario(net, contact, quib):
     account = await basic(net, contact, quib)
 
-    # Finch goes away and comes back; Quib keeps running and answers again.
+    # Finch goes away and comes back; Quib keeps running and answers again (only a Quib that outlived the
+    # client's going can answer on the new one).
     net.stop_client()
     await until(lambda: not net.service_on_bus(), "Finch leaves the bus")
-    await asyncio.sleep(0.3)
     check(quib.running(), "Quib keeps running while Finch is gone")
     net.start_client()
     account = await net.client_signed_in()
@@ -633,7 +663,7 @@ def run(prefix, scenario, passed, **network):
 
 
 def show_logs(root):
-    for log in ("finch.log", "pidgin.log", "prosody.log"):
+    for log in ("finch.log", "pidgin.log", "prosody.log", "ngircd.log"):
         path = os.path.join(root, log)
         if os.path.exists(path):
             with open(path, errors="replace") as f:

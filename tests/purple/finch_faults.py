@@ -1,7 +1,7 @@
 """Quib on a real Finch that fails under it, on the network of finch_e2e.py.
 
-1. Finch is killed outright (SIGKILL, no goodbye on the bus) right after the
-   contact's message reaches it, in the middle of the conversation, and
+1. Finch is killed outright (SIGKILL, no goodbye on the bus) in the middle
+   of the conversation, right after it delivered one of Quib's replies, and
    started again: Quib keeps running, tags the nickname and sets Away again
    (the killed Finch never saved them), and answers the next message.
 2. Finch stops answering (SIGSTOP) while Quib runs: Quib still reads and
@@ -44,16 +44,12 @@ def kill_finch(net):
 
 
 async def killed_mid_conversation(net, contact, quib):
-    # The contact writes and Finch dies before or while Quib answers: the reply may be lost, Quib may not.
-    contact.say("ty")
-    await asyncio.sleep(0.05)
+    # Finch dies the moment it has delivered a reply, with the conversation going on. Only a Quib that
+    # outlived it answers on the restarted Finch.
+    await e2e.answers(contact, quib, "ty", ANN_ROSTER_NAME + ":) No Problem ", "the reply to ty")
     kill_finch(net)
     await until(lambda: not net.service_on_bus(), "the killed Finch leaves the bus")
-    await asyncio.sleep(CALL_TIMEOUT / 2)
     check(quib.running(), "Quib keeps running after Finch was killed")
-    # Whatever the reply to "ty" did, drop it: only what follows the restart counts.
-    while not contact.received.empty():
-        contact.received.get_nowait()
 
     net.start_client()
     account = await net.client_signed_in()
@@ -69,9 +65,7 @@ async def killed_mid_conversation(net, contact, quib):
 
 async def stopped_while_running(net, quib):
     # Only what Quib says from here on counts.
-    await asyncio.sleep(0.2)
-    while not quib.events.empty():
-        quib.events.get_nowait()
+    await quib.settle()
     os.kill(net.client_pid, signal.SIGSTOP)
     try:
         # Input that needs no call to the client is answered at once.

@@ -26,9 +26,12 @@ need Xvfb xwininfo import convert
 start_display 1280 800
 
 if [[ -n $wm ]]; then
+  need xprop
   $wm >"$work/wm.log" 2>&1 &
   pids+=($!)
-  sleep 1
+  # The window manager has taken the display once it announces itself on the root window.
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for 100 wm_ready || fail "the window manager $wm did not take the display"
 fi
 
 QT_QPA_PLATFORM=xcb "$quib" >"$work/quib.log" 2>&1 &
