@@ -7,7 +7,7 @@ namespace quib {
 Result<std::shared_ptr<MessengerClient>> AttachingFactory::create() {
     auto client = inner_.create();
     if (client) {
-        if (notices_ != nullptr) *notices_ << attachedNotice(kind_) << '\n';
+        if (notices_ != nullptr) *notices_ << attachedNotice(program_, kind_) << '\n';
         return client;
     }
     switch (kind_) {

@@ -26,9 +26,9 @@ std::string startUpFailure(std::string_view program, std::string_view error) {
     return std::string(program) + ": " + std::string(error) + "\n";
 }
 
-std::string attachedNotice(MessengerKind kind) {
-    return kind == MessengerKind::Purple ? "quib: attached to Pidgin/Finch over D-Bus"
-                                         : "quib: attached to the built-in messenger";
+std::string attachedNotice(std::string_view program, MessengerKind kind) {
+    return std::string(program) + (kind == MessengerKind::Purple ? ": attached to Pidgin/Finch over D-Bus"
+                                                                 : ": attached to the built-in messenger");
 }
 
 }  // namespace quib

@@ -27,7 +27,7 @@ CommandOption messengerOption(MessengerChoice& choice);
 MessengerKind chooseMessenger(MessengerChoice choice, const std::function<bool()>& purpleServiceOnBus);
 // What either program says on standard error when start-up failed: one line.
 std::string startUpFailure(std::string_view program, std::string_view error);
-// What either program says on standard error once Quib is attached.
-std::string attachedNotice(MessengerKind kind);
+// What a program says on standard error once Quib is attached, under its own name.
+std::string attachedNotice(std::string_view program, MessengerKind kind);
 
 }  // namespace quib

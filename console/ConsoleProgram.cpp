@@ -54,7 +54,7 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
         return kExitFailure;
     }
     if (lost) return kExitFailure;
-    std::cerr << attachedNotice(kind) << '\n';
+    std::cerr << attachedNotice("quib-console", kind) << '\n';
     LineReader input(STDIN_FILENO);
     InputLoop loop(session, input, std::cout, std::cerr);
     // A person at a terminal is asked for each line as the contact, and sees it once.

@@ -63,9 +63,10 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
 }
 
 std::string usage() {
-    return "usage: quib-console [--json] [--messenger builtin|purple|auto] [--config FILE]\n"
-           "                    [--nickname TEXT] [--contact NAME] [--no-conversation]\n"
-           "                    [--fail OPERATION]... [--version] [--help]\n"
+    return "usage: quib-console [--json] [--messenger builtin|purple|auto]\n"
+           "                    [--config FILE] [--nickname TEXT] [--contact NAME]\n"
+           "                    [--no-conversation] [--fail OPERATION]... [--version]\n"
+           "                    [--help]\n"
            "\n"
            "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on the\n"
            "built-in messenger: you are signed in as TEXT (default \"Me\") with one contact\n"
@@ -77,7 +78,8 @@ std::string usage() {
            "  --nickname TEXT     the nickname you are signed in with\n"
            "  --contact NAME      the contact you write as, and whose window is open\n"
            "  --no-conversation   start with no conversation window open\n"
-           "  --fail OPERATION    make every call of OPERATION fail: " +
+           "  --fail OPERATION    make every call of OPERATION fail, one of\n"
+           "                      " +
            operationList() +
            "\n"
            "  --version           show the version and exit\n"

@@ -30,7 +30,7 @@ private:
     void typed(const std::u16string& conversation, const std::u16string& text) override;
     void said(const std::u16string& conversation, const std::u16string& text) override;
 
-    PurpleMessengerFactory purple_;
+    PurpleMessengerFactory purple_{"quib-console"};
     EventSink* sink_ = nullptr;
 };
 

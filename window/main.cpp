@@ -24,7 +24,7 @@ public:
     quib::WindowMessages& windows() override { return factory_.windows(); }
 
 private:
-    quib::PurpleMessengerFactory factory_;
+    quib::PurpleMessengerFactory factory_{"quib"};
 };
 
 std::string usage() {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); });
     const std::unique_ptr<MessengerBackend> messenger =
         kind == MessengerKind::Purple ? std::make_unique<PurpleMessenger>() : window::builtinMessenger();
-    AttachingFactory attaching(messenger->factory(), kind, &std::cerr);
+    AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
     return window::runQuib(attaching, messenger->windows(),
                            [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); });
 }

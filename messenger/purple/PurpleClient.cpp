@@ -1,7 +1,6 @@
 #include "messenger/purple/PurpleClient.h"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -29,7 +28,7 @@ std::u16string folded(std::u16string name) {
     return name;
 }
 
-void toStandardError(const std::string& notice) { std::cerr << "quib: " << notice << '\n'; }
+void toNoOne(const std::string&) {}
 
 }  // namespace
 
@@ -115,7 +114,7 @@ Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<Purpl
     if (!protocol) return Attached::failure(protocol.error());
     auto username = service->PurpleAccountGetUsername(first);
     if (!username) return Attached::failure(username.error());
-    if (!notice) notice = toStandardError;
+    if (!notice) notice = toNoOne;
     auto client = std::shared_ptr<PurpleClient>(new PurpleClient(
         std::move(service), first, Identity{std::move(protocol).value(), std::move(username).value()},
         std::move(notice)));

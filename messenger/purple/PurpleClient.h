@@ -77,7 +77,7 @@ private:
 // once, with a notice. After Restore (Available set) nothing is applied.
 class PurpleClient final : public MessengerClient, private PurpleListener {
 public:
-    // Told of what Quib did on its own; by default written to standard error.
+    // Told of what Quib did on its own (the program writes it in its own name); by default no one is told.
     using Notice = std::function<void(const std::string&)>;
 
     // Attaches to the first enabled account; fails when the client has none or does not answer.

@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <utility>
 
 #include "messenger/purple/DBusPurpleService.h"
 #include "messenger/purple/PurpleClient.h"
@@ -28,8 +30,9 @@ bool purpleServiceOnBus(std::chrono::milliseconds timeout) {
     return sessionBusConfigured() && purpleOwnerOnBus(QDBusConnection::sessionBus(), timeout);
 }
 
-PurpleMessengerFactory::PurpleMessengerFactory(std::chrono::milliseconds callTimeout)
-    : service_(std::make_shared<DBusPurpleService>(callTimeout)),
+PurpleMessengerFactory::PurpleMessengerFactory(std::string program, std::chrono::milliseconds callTimeout)
+    : program_(std::move(program)),
+      service_(std::make_shared<DBusPurpleService>(callTimeout)),
       windows_(std::make_unique<PurpleWindows>(service_)) {}
 
 PurpleMessengerFactory::~PurpleMessengerFactory() = default;
@@ -41,7 +44,8 @@ Result<std::shared_ptr<MessengerClient>> PurpleMessengerFactory::create() {
     if (!service_->clientPresent())
         return Created::failure("Pidgin or Finch is not running (no " + std::string(DBusPurpleService::kServiceName) +
                                 " on the session bus)");
-    auto client = PurpleClient::attach(service_);
+    auto client = PurpleClient::attach(
+        service_, [program = program_](const std::string& notice) { std::cerr << program << ": " << notice << '\n'; });
     if (!client) return Created::failure(client.error());
     return Created::of(std::move(client).value());
 }

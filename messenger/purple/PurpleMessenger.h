@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "messenger/MessengerClient.h"
 #include "messenger/purple/PurpleWindows.h"
@@ -32,7 +33,9 @@ bool purpleServiceOnBus(std::chrono::milliseconds timeout = kPurpleCallTimeout);
 
 class PurpleMessengerFactory final : public MessengerFactory {
 public:
-    explicit PurpleMessengerFactory(std::chrono::milliseconds callTimeout = kPurpleCallTimeout);
+    // What Quib does on its own (setting the tag again on a client that came back) goes to standard error in
+    // the name of the program.
+    explicit PurpleMessengerFactory(std::string program, std::chrono::milliseconds callTimeout = kPurpleCallTimeout);
     ~PurpleMessengerFactory() override;
     PurpleMessengerFactory(const PurpleMessengerFactory&) = delete;
     PurpleMessengerFactory& operator=(const PurpleMessengerFactory&) = delete;
@@ -44,6 +47,7 @@ public:
     PurpleWindows& windows();
 
 private:
+    std::string program_;
     std::shared_ptr<DBusPurpleService> service_;
     std::unique_ptr<PurpleWindows> windows_;
 };

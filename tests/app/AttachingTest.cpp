@@ -37,10 +37,13 @@ TEST(AttachingFactory, SaysWhereQuibIsOnceAttachedAndHowToGoOnWhenPidginOrFinchF
         bool notices;
         const char* error;   // what the failure says, none when attached
         const char* notice;  // what standard error is told
+        const char* program = "quib";
     };
     const Case cases[] = {
         {"builtin attached", MessengerKind::Builtin, false, true, nullptr, "quib: attached to the built-in messenger\n"},
         {"purple attached", MessengerKind::Purple, false, true, nullptr, "quib: attached to Pidgin/Finch over D-Bus\n"},
+        {"in the console's name", MessengerKind::Builtin, false, true, nullptr,
+         "quib-console: attached to the built-in messenger\n", "quib-console"},
         {"attached, nowhere to tell", MessengerKind::Purple, false, false, nullptr, ""},
         {"builtin fails as it is", MessengerKind::Builtin, true, true, "the messenger is not installed", ""},
         {"purple fails with a way on", MessengerKind::Purple, true, true,
@@ -52,7 +55,7 @@ TEST(AttachingFactory, SaysWhereQuibIsOnceAttachedAndHowToGoOnWhenPidginOrFinchF
         fakes::FakeFactory inner;
         inner.fail = c.fails;
         std::ostringstream told;
-        AttachingFactory attaching(inner, c.kind, c.notices ? &told : nullptr);
+        AttachingFactory attaching(inner, c.kind, c.notices ? &told : nullptr, c.program);
         const auto client = attaching.create();
         EXPECT_EQ(client.ok(), c.error == nullptr) << c.name;
         if (c.error != nullptr && !client) {

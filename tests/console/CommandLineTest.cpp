@@ -79,6 +79,10 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
             EXPECT_TRUE(shown.out.starts_with("usage: " + program.name + " ")) << shown.out;
             for (const std::string& option : program.options)
                 EXPECT_NE(shown.out.find("  " + option), std::string::npos) << program.name << " lacks " << option;
+            // It is read in a terminal of 80 columns.
+            std::size_t begin = 0;
+            for (std::size_t end; (end = shown.out.find('\n', begin)) != std::string::npos; begin = end + 1)
+                EXPECT_LE(end - begin, 80U) << program.name << ": " << shown.out.substr(begin, end - begin);
             EXPECT_EQ(shown.err, "") << program.name;
         }
         const Ran version = run(program.path, {"--version"}, kNoDisplay);
@@ -122,7 +126,7 @@ TEST_F(CommandLine, TheConsoleTakesAValueAfterAnEqualsSignAsTheNextArgument) {
     EXPECT_EQ(joined.exitCode, 0) << joined.err;
     EXPECT_NE(apart.out.find(R"({"event":"said","to":"Bob")"), std::string::npos) << apart.out;
     EXPECT_EQ(joined.out, apart.out);
-    EXPECT_EQ(joined.err, "quib: attached to the built-in messenger\n");
+    EXPECT_EQ(joined.err, "quib-console: attached to the built-in messenger\n");
 }
 
 // Only where quib is built: the toolkit-free build has no such test rather than a skipped one.

@@ -96,7 +96,7 @@ TEST_F(SettingsProgram, TheDefaultFileIsFoundByXdgConfigHomeElseByHome) {
     const Ran byHome = run({}, kAnnAndBob, false);
     EXPECT_EQ(byHome.exitCode, 0) << byHome.err;
     EXPECT_EQ(outcomes(byHome.events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
-    EXPECT_EQ(byHome.err, "quib: attached to the built-in messenger\n");
+    EXPECT_EQ(byHome.err, "quib-console: attached to the built-in messenger\n");
 }
 
 TEST_F(SettingsProgram, ConfigNamesTheFileAndTheDefaultOneIsNotRead) {
@@ -126,7 +126,7 @@ TEST_F(SettingsProgram, BadLinesAreSaidWithTheirNumbersAndTheOthersApply) {
     EXPECT_EQ(outcomes(ran.events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
     EXPECT_EQ(ran.err, named.string() + ":3: once-per: \"soon\" is not a duration (such as 30s, 10m or 1h, or 0)\n" +
                            named.string() + ":4: unknown key \"shout\"\n" +
-                           "quib: attached to the built-in messenger\n");
+                           "quib-console: attached to the built-in messenger\n");
 }
 
 TEST_F(SettingsProgram, ANamedFileThatIsNotThereIsSaidAndMadeByTheFirstMute) {
@@ -164,7 +164,7 @@ TEST_F(SettingsProgram, WithoutAFileNothingIsWrittenAndEveryoneIsAnswered) {
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_EQ(outcomes(ran.events),
               (std::vector<std::string>{"Ann answered", "Bob answered", "Ann answered", "Bob answered"}));
-    EXPECT_EQ(ran.err, "quib: attached to the built-in messenger\n");
+    EXPECT_EQ(ran.err, "quib-console: attached to the built-in messenger\n");
     EXPECT_TRUE(fs::is_empty(home));
     EXPECT_FALSE(fs::exists(xdg));
 }

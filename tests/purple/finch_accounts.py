@@ -126,7 +126,7 @@ async def started_quib(*expected):
     quib = e2e.Quib()
     await quib.start()
     await quib.expect(*expected)
-    await until(lambda: b"quib: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib attaches")
+    await until(lambda: b"quib-console: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib attaches")
     return quib
 
 

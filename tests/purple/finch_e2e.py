@@ -563,7 +563,7 @@ async def basic(net, contact, quib):
     check(second["event"] == "typed" and second["text"].startswith("Visit My Website At ")
           and second["text"].endswith(" And Download Me"), f"the second greeting line: {second}")
     await quib.expect({"event": "said", "to": ANN_ROSTER_NAME, "text": second["text"]}, {"event": "mood", "level": 0})
-    await until(lambda: b"quib: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib says where it attached")
+    await until(lambda: b"quib-console: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib says where it attached")
 
     # The greeting reaches the open conversation; the user is tagged and away, in the client and at the far end.
     await contact.expect(GREETING, "the greeting's first line")

@@ -29,7 +29,7 @@ async def attached_quib(net, contact):
     await e2e.conversation_open(net, contact, "anyone there?")
     quib = e2e.Quib()
     await quib.start()
-    await until(lambda: b"quib: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib attaches")
+    await until(lambda: b"quib-console: attached to Pidgin/Finch over D-Bus" in quib.stderr, "Quib attaches")
     for line in ("the greeting's first line", "the greeting's second line"):
         await contact.next_message(line)
     await e2e.answers(contact, quib, "hi", "Hello ", "the first reply")
