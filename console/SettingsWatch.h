@@ -1,0 +1,42 @@
+// Tells the console when the settings file may have changed on disk, without
+// looking at it again and again: the kernel's inotify watches the file, its
+// folder (an editor that saves by renaming a new file over the old one, a file
+// made or removed) and, while the folder is not there, the nearest folder of
+// its path that is, so that a file made later is seen too. The descriptor is
+// waited on beside standard input; nothing runs while nothing changes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quib::console {
+
+class SettingsWatch {
+public:
+    explicit SettingsWatch(std::filesystem::path file);
+    ~SettingsWatch();
+    SettingsWatch(const SettingsWatch&) = delete;
+    SettingsWatch& operator=(const SettingsWatch&) = delete;
+
+    // Readable when something happened; -1 when the kernel cannot watch.
+    int fd() const { return fd_; }
+    // Takes what happened, without waiting: true when it may concern the file,
+    // which is then watched afresh (it or its folders may be new).
+    bool changed();
+
+private:
+    void arm();
+
+    struct Watch {
+        int descriptor = -1;
+        // The name in the watched folder that leads to the file; empty for the file itself.
+        std::string leadsTo;
+    };
+
+    std::filesystem::path file_;
+    int fd_ = -1;
+    std::vector<Watch> watches_;
+};
+
+}  // namespace quib::console
