@@ -1,6 +1,7 @@
 #include "window/LogView.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -192,6 +193,24 @@ void LogView::focusInEvent(QFocusEvent* event) {
 void LogView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     updateRow(current_);
+}
+
+int LogView::rowAt(QPoint point) const {
+    if (point.y() < 0 || !viewport()->rect().contains(point)) return -1;
+    const int row = topRow() + point.y() / lineHeight_;
+    return row < rows_ ? row : -1;
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event) {
+    // From the keyboard (the menu key, Shift+F10) the menu is for the line the keyboard is on, shown below it.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int row = current_ >= 0 && current_ < rows_ ? current_ : -1;
+        const QPoint at = row >= 0 ? viewport()->mapToGlobal(rowRect(row).bottomLeft()) : event->globalPos();
+        emit lineMenuAsked(row, at);
+    } else {
+        emit lineMenuAsked(rowAt(viewport()->mapFromGlobal(event->globalPos())), event->globalPos());
+    }
+    event->accept();
 }
 
 void LogView::mousePressEvent(QMouseEvent* event) {

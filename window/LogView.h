@@ -53,6 +53,12 @@ public:
     int selectedRow() const { return currentSelected_ ? current_ : -1; }
     // Makes the line current and selected, and scrolls it into view.
     void selectRow(int row);
+    // The line at a point of the viewport, -1 for none.
+    int rowAt(QPoint point) const;
+
+signals:
+    // The context menu was asked for on a line (-1 for none), to be shown at the place on the screen.
+    void lineMenuAsked(int row, QPoint globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +69,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void lineAppended(std::size_t index) override;

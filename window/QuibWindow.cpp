@@ -24,8 +24,10 @@
 #include "window/FormSurface.h"
 #include "window/Help1.h"
 #include "window/LogView.h"
+#include "window/LogLineMenu.h"
 #include "window/LogViewAccessible.h"
 #include "window/Twips.h"
+#include "window/WatchedSettings.h"
 
 namespace quib::window {
 
@@ -140,6 +142,7 @@ void QuibWindow::createControls() {
     list1_ = new LogView(core_.List1(), surface_);
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setGeometry(twipRect(0, 720, 7695, 4155));
+    connect(list1_, &LogView::lineMenuAsked, this, &QuibWindow::List1_ContextMenu);
 
     addLabel(surface_, {.name = "QuibTitle",
                             .rect = twipRect(0, -120, 8655, 855),
@@ -224,6 +227,26 @@ void QuibWindow::createMenus() {
     help2->setObjectName(QStringLiteral("Help2"));
     help2->setMenuRole(QAction::NoRole);
     connect(help2, &QAction::triggered, this, &QuibWindow::Help_Click);
+}
+
+void QuibWindow::useSettings(const SettingsPlace& place) {
+    delete settings_;
+    settings_ = new WatchedSettings(place, core_.gate(), this);
+    // Shown once the window is up: problems found at start come before it is.
+    connect(settings_, &WatchedSettings::problemsFound, this,
+            [this](const QStringList& problems) { problemsBox_.show(this, problems); }, Qt::QueuedConnection);
+    settings_->read();
+}
+
+void QuibWindow::readSettingsAgain() {
+    if (settings_ != nullptr) settings_->read();
+}
+
+void QuibWindow::List1_ContextMenu(int row, QPoint at) {
+    if (row < 0) return;
+    const auto sender = core_.senderOfLine(static_cast<std::size_t>(row));
+    if (!sender || sender->name.empty()) return;
+    logLineMenu(*sender, settings_ != nullptr ? &settings_->settings() : nullptr, this)->popup(at);
 }
 
 Outcome QuibWindow::load() {

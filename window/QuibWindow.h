@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include "app/Quib.h"
+#include "settings/SettingsFile.h"
+#include "window/SettingsProblemsBox.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,6 +26,7 @@ namespace quib::window {
 class EmotionBarShape;
 class FormSurface;
 class LogView;
+class WatchedSettings;
 
 class QuibWindow final : public QMainWindow, public BarCanvas, private ClearBox {
     Q_OBJECT
@@ -41,6 +44,12 @@ public:
     // answering messages.
     QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWidget* parent = nullptr);
     ~QuibWindow() override;
+
+    // The user's settings, read from there now (before load(), so that they
+    // apply to the first message) and whenever the file changes.
+    void useSettings(const SettingsPlace& place);
+    // Reads the settings file again at the user's asking.
+    void readSettingsAgain();
 
     // The load event: the start-up sequence, run once before the window is shown.
     Outcome load();
@@ -79,10 +88,14 @@ private:
     void Help_Click();
     void Exit_Click();
     void RON_Click();
+    // The context menu of a line of List1: whether Quib answers the contact it is about.
+    void List1_ContextMenu(int row, QPoint at);
     // A step that the window does not catch: report it, then end the program.
     void fail(const Outcome& failed);
 
     quib::Quib core_;
+    WatchedSettings* settings_ = nullptr;
+    SettingsProblemsBox problemsBox_;
 
     FormSurface* surface_ = nullptr;
     QCheckBox* check1_ = nullptr;

@@ -2,17 +2,21 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/Quib.h"
 #include "common/Outcome.h"
+#include "settings/SettingsFile.h"
 
 namespace quib::window {
 
 // Creates and loads the main window, shows it, and runs until the program's
 // last window closes. A failed load is reported and ends the program at once,
 // with whatever the earlier steps did left as it is; failed, if given, hears
-// of it before the message box shows. Gives the exit code.
+// of it before the message box shows. The settings, if given, are read before
+// the load. Gives the exit code.
 int runQuib(MessengerFactory& messenger, WindowMessages& windows,
-            const std::function<void(const Outcome&)>& failed = {});
+            const std::function<void(const Outcome&)>& failed = {},
+            const std::optional<SettingsPlace>& settings = std::nullopt);
 
 }  // namespace quib::window

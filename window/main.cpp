@@ -1,6 +1,7 @@
 // quib: the program whose start-up object is the main window Quib.
 #include <QApplication>
 #include <cstdlib>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -28,15 +29,22 @@ private:
 };
 
 std::string usage() {
-    return "usage: quib [--messenger builtin|purple|auto] [--version] [--help]\n"
+    return "usage: quib [--messenger builtin|purple|auto] [--config FILE] [--version]\n"
+           "            [--help]\n"
            "\n"
            "Quib in its own window, on Pidgin or Finch when either is running (over\n"
            "D-Bus), else on the built-in messenger, whose conversation window opens\n"
            "beside Quib's.\n"
            "\n"
            "  --messenger NAME    builtin, purple (Pidgin or Finch) or auto (the default)\n"
+           "  --config FILE       the settings file, instead of ~/.config/quib/quib.conf\n"
            "  --version           show the version and exit\n"
            "  --help, -h          show this and exit\n"
+           "\n"
+           "The settings file says whom Quib answers, how often and when (mute,\n"
+           "answer-only, once-per, quiet-hours; see quib(1)); a line of the reply log\n"
+           "offers \"Stop answering NAME\" in its context menu. By default it is\n"
+           "$XDG_CONFIG_HOME/quib/quib.conf (~/.config/quib/quib.conf).\n"
            "\n"
            "An option's value may also follow an equals sign (--messenger=builtin).\n"
            "Quib needs a display (X11 or Wayland); quib-console runs it in a terminal.\n"
@@ -74,7 +82,9 @@ int main(int argc, char** argv) {
     MessengerChoice choice = MessengerChoice::Auto;
     bool help = false;
     bool version = false;
-    const CommandOption known[] = {messengerOption(choice), versionOption(version), helpOption(help)};
+    std::optional<std::string> config;
+    const CommandOption known[] = {messengerOption(choice), configOption(config), versionOption(version),
+                                   helpOption(help)};
     if (const Outcome parsed = parseCommandLine(arguments, known); !parsed) {
         std::cerr << "quib: " << parsed.error() << "\n\n" << usage();
         return kExitUsage;
@@ -112,6 +122,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<MessengerBackend> messenger =
         kind == MessengerKind::Purple ? std::make_unique<PurpleMessenger>() : window::builtinMessenger();
     AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
-    return window::runQuib(attaching, messenger->windows(),
-                           [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); });
+    return window::runQuib(
+        attaching, messenger->windows(),
+        [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); }, settingsPlace(config));
 }

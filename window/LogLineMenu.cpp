@@ -1,0 +1,58 @@
+#include "window/LogLineMenu.h"
+
+#include <QMessageBox>
+#include <string>
+#include <vector>
+
+#include "window/Controls.h"
+
+namespace quib::window {
+
+namespace {
+
+// A name in a menu entry, its '&' shown as itself rather than taken for a mnemonic.
+QString shownName(const std::u16string& name) {
+    return fromCore(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void complain(QWidget* parent, const std::string& message) {
+    QMessageBox::warning(parent, quibCaption(), QString::fromStdString(message));
+}
+
+void stopAnswering(const LogLineSender& sender, UserSettings& settings, QWidget* parent) {
+    // By its address where it has one the file can hold: a contact may change
+    // the name it shows, and two may show the same one.
+    const bool byAddress = !sender.address.empty() && !UserSettings::unfitName(sender.address);
+    const std::u16string& name = byAddress ? sender.address : sender.name;
+    if (const auto unfit = UserSettings::unfitName(name)) return complain(parent, *unfit);
+    if (const Outcome saved = settings.mute(name); !saved) complain(parent, saved.error());
+}
+
+void answerAgain(const LogLineSender& sender, UserSettings& settings, QWidget* parent) {
+    const std::vector<std::u16string> names = {sender.name, sender.address};
+    if (const Outcome saved = settings.unmute(names); !saved) complain(parent, saved.error());
+}
+
+}  // namespace
+
+QMenu* logLineMenu(const LogLineSender& sender, UserSettings* settings, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("List1Menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setFont(parent->font());
+    const bool muted = settings != nullptr && settings->muted(sender.name, sender.address);
+    QAction* action = menu->addAction(muted ? QStringLiteral("Answer %1 again").arg(shownName(sender.name))
+                                            : QStringLiteral("Stop answering %1").arg(shownName(sender.name)));
+    action->setObjectName(muted ? QStringLiteral("AnswerAgain") : QStringLiteral("StopAnswering"));
+    action->setEnabled(settings != nullptr);
+    if (settings != nullptr)
+        QObject::connect(action, &QAction::triggered, parent, [sender, settings, parent, muted] {
+            if (muted)
+                answerAgain(sender, *settings, parent);
+            else
+                stopAnswering(sender, *settings, parent);
+        });
+    return menu;
+}
+
+}  // namespace quib::window

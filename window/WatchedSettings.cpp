@@ -1,0 +1,60 @@
+#include "window/WatchedSettings.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace quib::window {
+
+namespace {
+
+// Long enough for a program that saves the file to have written all of it;
+// short beside the second or two in which a change is to apply.
+constexpr int kSettleMs = 150;
+
+QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+WatchedSettings::WatchedSettings(const SettingsPlace& place, AnswerGate& gate, QObject* parent)
+    : QObject(parent),
+      settings_(SettingsFile(place.path), place.named, gate, [this](const std::vector<std::string>& lines) {
+          QStringList problems;
+          for (const std::string& line : lines) {
+              std::cerr << line << '\n';
+              problems.append(QString::fromStdString(line));
+          }
+          emit problemsFound(problems);
+      }) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        watch();
+        settings_.readIfChanged();
+    });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &WatchedSettings::changedOnDisk);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &WatchedSettings::changedOnDisk);
+}
+
+void WatchedSettings::read() {
+    watch();
+    settings_.read();
+}
+
+void WatchedSettings::changedOnDisk() { settle_.start(); }
+
+void WatchedSettings::watch() {
+    const QStringList watched = watcher_.files() + watcher_.directories();
+    if (!watched.isEmpty()) watcher_.removePaths(watched);
+    const std::filesystem::path file = std::filesystem::absolute(settings_.file().path());
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) watcher_.addPath(pathText(file));
+    for (std::filesystem::path folder = file.parent_path();; folder = folder.parent_path()) {
+        if (std::filesystem::is_directory(folder, error)) {
+            watcher_.addPath(pathText(folder));
+            return;
+        }
+        if (folder == folder.root_path() || folder.empty()) return;
+    }
+}
+
+}  // namespace quib::window
