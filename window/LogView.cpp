@@ -118,6 +118,7 @@ void LogView::lineAppended(std::size_t index) {
 }
 
 void LogView::cleared() {
+    if (LogViewListener* a = accessible()) a->aboutToClear();
     rows_ = 0;
     current_ = -1;
     currentSelected_ = false;

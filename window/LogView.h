@@ -18,6 +18,9 @@ namespace quib::window {
 class LogViewListener {
 public:
     virtual void lineAppended(int row) = 0;
+    // Before the view lets go of the lines, while they still count, so that a
+    // reader can be told of each going; then once they are gone.
+    virtual void aboutToClear() = 0;
     virtual void cleared() = 0;
     virtual void currentMoved(int row) = 0;
 

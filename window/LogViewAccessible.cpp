@@ -89,7 +89,7 @@ void LogViewAccessible::lineAppended(int row) {
     QAccessible::updateAccessibility(&created);
 }
 
-void LogViewAccessible::cleared() {
+void LogViewAccessible::aboutToClear() {
     // Told while the lines still answer, so that a reader can drop them.
     for (const auto& [row, id] : lines_) {
         QAccessibleEvent removed(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
@@ -97,6 +97,11 @@ void LogViewAccessible::cleared() {
     }
     for (const auto& [row, id] : lines_) QAccessible::deleteAccessibleInterface(id);
     lines_.clear();
+}
+
+void LogViewAccessible::cleared() {
+    // Lines asked for after the reader was told, before the view let go.
+    aboutToClear();
     QAccessibleEvent changed(this, QAccessible::ObjectReorder);
     QAccessible::updateAccessibility(&changed);
 }

@@ -20,6 +20,7 @@ public:
     ~LogViewAccessible() override;
 
     void lineAppended(int row) override;
+    void aboutToClear() override;
     void cleared() override;
     void currentMoved(int row) override;
 

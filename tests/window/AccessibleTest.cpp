@@ -125,5 +125,44 @@ TEST_F(AccessibleTest, ShownControlsAreNamedAndTheHiddenFieldsAreLeftOut) {
     EXPECT_EQ(form->indexOfChild(of("Text1")), -1);
 }
 
+TEST_F(AccessibleTest, LinesScrolledOutOfViewAreMarkedOffScreen) {
+    auto& log = window->core().List1();
+    for (int i = 0; i < 100; ++i) log.append(u"Ann: line");
+    testing::settle();
+    auto* view = window->findChild<LogView*>("List1");
+    QAccessibleInterface* list = of("List1");
+    ASSERT_EQ(list->childCount(), 100);
+    const int top = view->topRow();
+    ASSERT_GT(top, 0) << "the view follows the newest line";
+    struct Row {
+        int row;
+        bool offscreen;
+    };
+    const int whole = view->viewport()->height() / view->lineHeight();
+    const bool partial = view->viewport()->height() % view->lineHeight() != 0;
+    const std::vector<Row> followed = {
+        {0, true}, {top - 1, true}, {top, false}, {top + whole - 1, false}, {99, false},
+    };
+    for (const Row& r : followed) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(list->child(r.row)->state().offscreen, r.offscreen);
+    }
+    // Scrolled back to the top, the newest lines go out of view; one cut by
+    // the bottom edge is still in view.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    ASSERT_EQ(view->topRow(), 0);
+    const std::vector<Row> atTop = {
+        {0, false}, {whole - 1, false}, {whole, !partial}, {whole + 1, true}, {99, true},
+    };
+    for (const Row& r : atTop) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(list->child(r.row)->state().offscreen, r.offscreen);
+    }
+    EXPECT_FALSE(list->child(0)->state().invisible);
+    window->hide();
+    EXPECT_TRUE(list->child(0)->state().invisible) << "a hidden window's lines are not shown";
+}
+
 }  // namespace
 }  // namespace quib::window

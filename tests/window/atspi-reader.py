@@ -147,7 +147,65 @@ def main():
     if menu not in conversation:
         fail(f"the menu is not shown one option a line under the user's name:\n{conversation}")
     print("ok: the option menu reads one option a line, under the user's name")
+
+    read_a_long_log(quib, log, theirs, send)
     print("PASS: a screen reader reads the log, the mood, the menus and the messenger's window")
+
+
+def read_a_long_log(quib, log, theirs, send):
+    """A log longer than its view: the lines out of view are off screen, the
+    line the keyboard moves to is told as focused and selected, and Clear
+    tells of every line going."""
+    events = []
+
+    def heard(event):
+        if event.source == log or (event.source is not None and event.source.parent == log):
+            events.append((event.type, event.source.name if event.source != log else "", event.detail1))
+
+    types = ["object:children-changed", "object:state-changed:selected", "object:state-changed:focused", "focus:"]
+    for kind in types:
+        pyatspi.Registry.registerEventListener(heard, kind)
+    # The button's press is a click played out a moment later: one at a time.
+    for count in range(2, 42):
+        theirs.queryEditableText().setTextContents("brb")
+        send.queryAction().doAction(0)
+        wait_for(f"{count} lines in the log", lambda c=count: (pyatspi.Registry.pumpQueuedEvents(), log.childCount == c)[1])
+
+    def shows(row):
+        return log.getChildAtIndex(row).getState().contains(pyatspi.STATE_SHOWING)
+
+    # The view follows the newest line: the first ones went out of view.
+    expect("the first line on screen", shows(0), False)
+    expect("the newest line on screen", shows(40), True)
+
+    # The keyboard's Home, as a reader's user presses it in the log.
+    log.queryComponent().grabFocus()
+    wait_for("the log focused", lambda: log.getState().contains(pyatspi.STATE_FOCUSED))
+    events.clear()
+    home = 0xFF50
+    pyatspi.Registry.generateKeyboardEvent(home, None, pyatspi.KEY_SYM)
+    wait_for("the first line selected",
+             lambda: (pyatspi.Registry.pumpQueuedEvents(), log.getChildAtIndex(0).getState().contains(
+                 pyatspi.STATE_SELECTED))[1])
+    wait_for("focus on the first line told",
+             lambda: (pyatspi.Registry.pumpQueuedEvents(),
+                      any(t.startswith(("focus", "object:state-changed:focused")) and name == "Ann: Option Menu Activated"
+                          for t, name, _ in events))[1])
+    print(f"ok: Home told: {sorted(set(t for t, _, _ in events))}")
+    expect("the first line on screen after Home", shows(0), True)
+    expect("the newest line on screen after Home", shows(40), False)
+
+    # Clear: every line the reader knew of is told to be gone.
+    events.clear()
+    clear = find(quib, "check box", "Clear")
+    clear.queryAction().doAction(0)
+    wait_for("the log emptied", lambda: (pyatspi.Registry.pumpQueuedEvents(), log.childCount == 0)[1])
+    wait_for("removal of the lines told",
+             lambda: (pyatspi.Registry.pumpQueuedEvents(),
+                      any(t.startswith("object:children-changed:remove") for t, _, _ in events))[1])
+    print(f"ok: Clear told: {sorted(set(t for t, _, _ in events))}")
+    for kind in types:
+        pyatspi.Registry.deregisterEventListener(heard, kind)
 
 
 if __name__ == "__main__":
