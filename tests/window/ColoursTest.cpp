@@ -194,5 +194,59 @@ TEST(Colours, AFixedTextColourGivesWayOnlyWhereItWouldNotRead) {
     EXPECT_NEAR(contrastRatio(white, white), 1.0, 1e-9);
 }
 
+struct ThresholdCase {
+    const char* name;
+    QColor wanted;
+    QColor background;
+    QColor shown;
+};
+
+TEST(Colours, TheThresholdIsFourAndAHalfToOne) {
+    // Greys whose contrast lies just either side of 4.5: with black, 116 gives
+    // 4.49 (too little: white reads better there, at 4.67) and 117 4.56; with
+    // white, 118 gives 4.54 and 119 4.48 (black reads better, at 4.69).
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    ASSERT_LT(contrastRatio(black, QColor(116, 116, 116)), 4.5);
+    ASSERT_GT(contrastRatio(black, QColor(117, 117, 117)), 4.5);
+    ASSERT_LT(contrastRatio(white, QColor(119, 119, 119)), 4.5);
+    ASSERT_GT(contrastRatio(white, QColor(118, 118, 118)), 4.5);
+    const std::vector<ThresholdCase> cases = {
+        {"black just too faint on grey 116: white", black, QColor(116, 116, 116), white},
+        {"black just enough on grey 117: kept", black, QColor(117, 117, 117), black},
+        {"white just enough on grey 118: kept", white, QColor(118, 118, 118), white},
+        {"white just too faint on grey 119: black", white, QColor(119, 119, 119), black},
+    };
+    for (const ThresholdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readableOn(c.wanted, c.background), c.shown)
+            << contrastRatio(c.wanted, c.background);
+    }
+}
+
+TEST(Colours, TheFormsTextIsTheDesktopsButtonTextWhereThatReadsElseBlackOrWhite) {
+    const auto palette = [](QColor button, QColor text) {
+        QPalette p;
+        p.setColor(QPalette::Active, QPalette::Button, button);
+        p.setColor(QPalette::Active, QPalette::ButtonText, text);
+        return p;
+    };
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const std::vector<ThresholdCase> cases = {
+        {"the classic grey and black", black, QColor(212, 208, 200), black},
+        {"a button text just readable", black, QColor(117, 117, 117), black},
+        {"a button text just too faint", black, QColor(116, 116, 116), white},
+        {"a dark theme's light text", QColor(230, 230, 230), QColor(60, 60, 64), QColor(230, 230, 230)},
+        {"a theme whose button text matches its button", QColor(60, 60, 64), QColor(60, 60, 64), white},
+    };
+    for (const ThresholdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPalette desktop = palette(c.background, c.wanted);
+        EXPECT_EQ(formBackground(desktop), c.background);
+        EXPECT_EQ(formText(desktop), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace quib::window
