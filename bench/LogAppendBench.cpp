@@ -2,15 +2,24 @@
 // or 10^6 lines, the main window shown on the built-in messenger under the
 // offscreen platform: a line appended must cost the same however long the log
 // already is. Timed twice: the append alone (/0), and with the window's
-// deferred layout and repaint until it is idle again (/1). Not in the table of
-// scripts/bench; run it by hand:
+// deferred layout and repaint until it is idle again (/1). Beside it, the same
+// log shown by Qt's own item views over a model of it, in a window of the
+// log's size: a one-column table with fixed row heights and a list with
+// uniform item sizes, to see whether either is as fast as Quib's view. Not in
+// the table of scripts/bench; run it by hand:
 //   QT_QPA_PLATFORM=offscreen build/bench-release/bench/bench_log_append
 #include <benchmark/benchmark.h>
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QListView>
+#include <QTableView>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -90,6 +99,78 @@ void logAppend(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(log.size());
 }
 
+// The log as a model for Qt's item views, read from the log itself.
+class LogModel final : public QAbstractListModel, private quib::ReplyLog::Observer {
+public:
+    explicit LogModel(quib::ReplyLog& log) : log_(log) { log_.setObserver(this); }
+    ~LogModel() override { log_.setObserver(nullptr); }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(log_.size(), INT32_MAX));
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        const std::u16string_view line = log_.line(static_cast<std::size_t>(index.row()));
+        return QString(reinterpret_cast<const QChar*>(line.data()), static_cast<qsizetype>(line.size()));
+    }
+
+private:
+    void lineAppended(std::size_t index) override {
+        const int row = static_cast<int>(index);
+        beginInsertRows({}, row, row);
+        endInsertRows();
+    }
+    void cleared() override {
+        beginResetModel();
+        endResetModel();
+    }
+    quib::ReplyLog& log_;
+};
+
+enum class ItemView : std::int64_t { Table = 0, List = 1 };
+
+void itemViewAppend(benchmark::State& state) {
+    const auto held = static_cast<std::size_t>(state.range(1));
+    quib::ReplyLog log;
+    LogModel model(log);
+    std::unique_ptr<QAbstractItemView> view;
+    if (static_cast<ItemView>(state.range(2)) == ItemView::Table) {
+        auto* table = new QTableView;
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height());
+        table->setShowGrid(false);
+        view.reset(table);
+    } else {
+        auto* list = new QListView;
+        list->setUniformItemSizes(true);
+        view.reset(list);
+    }
+    view->setModel(&model);
+    // List1's size, at Quib's place.
+    view->setGeometry(132, 180, 513, 277);
+    view->show();
+    QApplication::processEvents();
+    refill(log, held);
+    view->scrollToBottom();
+    QApplication::processEvents();
+    const std::size_t slack = std::max<std::size_t>(50, held / 20);
+    std::size_t n = held;
+    for (auto _ : state) {
+        if (log.size() >= held + slack) {
+            refill(log, held);
+            n = held;
+        }
+        const std::u16string line = quib::bench::logLine(n++);
+        timeChange(state, [&] {
+            log.append(line);
+            view->scrollToBottom();
+        });
+    }
+    state.counters["lines"] = static_cast<double>(log.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +186,17 @@ int main(int argc, char** argv) {
                 ->Args({timed, held})
                 ->UseManualTime()
                 ->Iterations(count);
+    }
+    for (auto repaint : {Repaint::Untimed, Repaint::Timed}) {
+        const auto timed = static_cast<std::int64_t>(repaint);
+        const benchmark::IterationCount count = repaint == Repaint::Untimed ? 300 : 100;
+        for (auto [kind, name] : {std::pair{ItemView::Table, "table view append"},
+                                  std::pair{ItemView::List, "list view append"}})
+            for (std::int64_t held : {1000, 100000, 1000000})
+                benchmark::RegisterBenchmark(name, itemViewAppend)
+                    ->Args({timed, held, static_cast<std::int64_t>(kind)})
+                    ->UseManualTime()
+                    ->Iterations(count);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
