@@ -63,23 +63,37 @@ PixelRect less(const PixelRect& whole, const Panel& p) {
 }
 
 TEST(Beside, OnEveryScreenWholeInTheAvailableAreaBesideIfAtAllPossibleAndNeverOverTheBar) {
-    for (const Screen& screen : screens()) {
-        for (const Panel& panel : kPanels) {
-            const PixelRect area = less(screen.whole, panel);
-            SCOPED_TRACE(screen.name + ", " + panel.side);
-            const PixelRect got = place(area);
-            EXPECT_TRUE(area.contains(got)) << ::testing::PrintToString(got);
-            EXPECT_GE(got.width, kMinimum.width);
-            EXPECT_GE(got.height, kMinimum.height);
-            EXPECT_LE(got.width, kWanted.width);
-            EXPECT_EQ(got.height, std::min(kWanted.height, area.height));
-            const int rightRoom = area.right() - (kQuib.right() + kGap);
-            const int leftRoom = kQuib.left - kGap - area.left;
-            if (std::max(rightRoom, leftRoom) >= kMinimum.width) {
-                EXPECT_FALSE(got.intersects(kQuib)) << "there is room beside";
-                EXPECT_EQ(got.width, std::min(kWanted.width, std::max(rightRoom, leftRoom)));
+    // The window's usual frame and its smallest, as fonts and scales make them.
+    const std::vector<std::pair<PixelSize, PixelSize>> sizes = {
+        {kWanted, kMinimum}, {{600, 700}, {320, 360}}, {{300, 320}, {300, 320}}, {{428, 468}, {200, 240}}};
+    for (const auto& [wanted, minimum] : sizes) {
+        for (const Screen& screen : screens()) {
+            for (const Panel& panel : kPanels) {
+                const PixelRect area = less(screen.whole, panel);
+                SCOPED_TRACE(screen.name + ", " + panel.side + ", " + std::to_string(wanted.width) + "x" +
+                             std::to_string(wanted.height) + " at least " + std::to_string(minimum.width) + "x" +
+                             std::to_string(minimum.height));
+                const PixelRect got = besideRect({.anchor = kQuib, .keepClear = kClear, .wanted = wanted,
+                                                  .minimum = minimum, .available = area, .gap = kGap});
+                EXPECT_GE(got.width, minimum.width);
+                EXPECT_GE(got.height, minimum.height);
+                EXPECT_LE(got.width, wanted.width);
+                if (area.height < minimum.height) {
+                    // Too low for even the smallest: that, from the area's top.
+                    EXPECT_EQ(got.height, minimum.height);
+                    EXPECT_EQ(got.top, area.top);
+                } else {
+                    EXPECT_TRUE(area.contains(got)) << ::testing::PrintToString(got);
+                    EXPECT_EQ(got.height, std::min(wanted.height, area.height));
+                }
+                const int rightRoom = area.right() - (kQuib.right() + kGap);
+                const int leftRoom = kQuib.left - kGap - area.left;
+                if (std::max(rightRoom, leftRoom) >= minimum.width) {
+                    EXPECT_FALSE(got.intersects(kQuib)) << "there is room beside";
+                    EXPECT_EQ(got.width, std::min(wanted.width, std::max(rightRoom, leftRoom)));
+                }
+                EXPECT_FALSE(got.intersects(kClear)) << "the bar and its word stay in sight";
             }
-            EXPECT_FALSE(got.intersects(kClear)) << "the bar and its word stay in sight";
         }
     }
 }
