@@ -155,7 +155,12 @@ ReadSettings readSettings(std::string_view text) { return Reader().read(text); }
 
 std::string problemText(std::string_view file, const SettingsProblem& problem) {
     std::string text(file);
-    if (problem.line > 0) text += ":" + std::to_string(problem.line);
+    // Appended piece by piece: GCC 12 at -O3 takes ":" + std::to_string(...)
+    // for an overlapping copy and stops the build (-Werror=restrict).
+    if (problem.line > 0) {
+        text += ':';
+        text += std::to_string(problem.line);
+    }
     return text + ": " + problem.message;
 }
 
