@@ -76,8 +76,9 @@ bool SettingsWatch::changed() {
                 concerned = true;
                 continue;
             }
+            const int descriptor = event.wd;
             const auto watch = std::find_if(watches_.begin(), watches_.end(),
-                                            [&](const Watch& w) { return w.descriptor == event.wd; });
+                                            [descriptor](const Watch& w) { return w.descriptor == descriptor; });
             // Events of watches given up before, when the watches were made afresh.
             if (watch == watches_.end()) continue;
             if ((event.mask & kWatchLost) != 0 || watch->leadsTo.empty() || name == watch->leadsTo)
