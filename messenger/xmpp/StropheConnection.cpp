@@ -1,0 +1,273 @@
+#include "messenger/xmpp/StropheConnection.h"
+
+#include <chrono>
+#include <cstring>
+#include <map>
+
+#include "messenger/xmpp/StropheStanza.h"
+
+namespace quib::xmpp {
+
+namespace {
+
+// The certificate handler is told only the connection; this finds its owner.
+std::map<const xmpp_conn_t*, StropheConnection*>& owners() {
+    static std::map<const xmpp_conn_t*, StropheConnection*> all;
+    return all;
+}
+
+void initialiseOnce() {
+    static const bool done = [] {
+        xmpp_initialize();
+        return true;
+    }();
+    (void)done;
+}
+
+// libstrophe reads at most 4 KiB a run and keeps the rest of a TLS record (up to 16 KiB) inside,
+// where no socket shows it; so a run that found something is followed by enough more to empty it.
+constexpr int kRunsPerWake = 5;
+
+// While signing in or off, libstrophe's own timers (time-outs of each step) want to run now and then.
+constexpr std::chrono::milliseconds kTimerStep{100};
+
+// Waits for the server to close the stream after Quib's own goodbye.
+constexpr std::chrono::milliseconds kClosingWait{2000};
+
+const char* streamErrorName(xmpp_error_type_t type) {
+    switch (type) {
+        case XMPP_SE_BAD_FORMAT: return "bad-format";
+        case XMPP_SE_BAD_NS_PREFIX: return "bad-namespace-prefix";
+        case XMPP_SE_CONFLICT: return "conflict";
+        case XMPP_SE_CONN_TIMEOUT: return "connection-timeout";
+        case XMPP_SE_HOST_GONE: return "host-gone";
+        case XMPP_SE_HOST_UNKNOWN: return "host-unknown";
+        case XMPP_SE_IMPROPER_ADDR: return "improper-addressing";
+        case XMPP_SE_INTERNAL_SERVER_ERROR: return "internal-server-error";
+        case XMPP_SE_INVALID_FROM: return "invalid-from";
+        case XMPP_SE_INVALID_ID: return "invalid-id";
+        case XMPP_SE_INVALID_NS: return "invalid-namespace";
+        case XMPP_SE_INVALID_XML: return "invalid-xml";
+        case XMPP_SE_NOT_AUTHORIZED: return "not-authorized";
+        case XMPP_SE_POLICY_VIOLATION: return "policy-violation";
+        case XMPP_SE_REMOTE_CONN_FAILED: return "remote-connection-failed";
+        case XMPP_SE_RESOURCE_CONSTRAINT: return "resource-constraint";
+        case XMPP_SE_RESTRICTED_XML: return "restricted-xml";
+        case XMPP_SE_SEE_OTHER_HOST: return "see-other-host";
+        case XMPP_SE_SYSTEM_SHUTDOWN: return "system-shutdown";
+        case XMPP_SE_UNDEFINED_CONDITION: return "undefined-condition";
+        case XMPP_SE_UNSUPPORTED_ENCODING: return "unsupported-encoding";
+        case XMPP_SE_UNSUPPORTED_STANZA_TYPE: return "unsupported-stanza-type";
+        case XMPP_SE_UNSUPPORTED_VERSION: return "unsupported-version";
+        case XMPP_SE_XML_NOT_WELL_FORMED: return "xml-not-well-formed";
+    }
+    return "unknown";
+}
+
+XmppLoss streamLoss(xmpp_error_type_t type) {
+    switch (type) {
+        case XMPP_SE_CONFLICT: return XmppLoss::Conflict;
+        case XMPP_SE_SYSTEM_SHUTDOWN: return XmppLoss::ServerShutdown;
+        case XMPP_SE_NOT_AUTHORIZED: return XmppLoss::NotAuthorized;
+        // The server's passing trouble.
+        case XMPP_SE_CONN_TIMEOUT:
+        case XMPP_SE_INTERNAL_SERVER_ERROR:
+        case XMPP_SE_REMOTE_CONN_FAILED:
+        case XMPP_SE_RESOURCE_CONSTRAINT: return XmppLoss::Network;
+        case XMPP_SE_BAD_FORMAT:
+        case XMPP_SE_BAD_NS_PREFIX:
+        case XMPP_SE_HOST_GONE:
+        case XMPP_SE_HOST_UNKNOWN:
+        case XMPP_SE_IMPROPER_ADDR:
+        case XMPP_SE_INVALID_FROM:
+        case XMPP_SE_INVALID_ID:
+        case XMPP_SE_INVALID_NS:
+        case XMPP_SE_INVALID_XML:
+        case XMPP_SE_POLICY_VIOLATION:
+        case XMPP_SE_RESTRICTED_XML:
+        case XMPP_SE_SEE_OTHER_HOST:
+        case XMPP_SE_UNDEFINED_CONDITION:
+        case XMPP_SE_UNSUPPORTED_ENCODING:
+        case XMPP_SE_UNSUPPORTED_STANZA_TYPE:
+        case XMPP_SE_UNSUPPORTED_VERSION:
+        case XMPP_SE_XML_NOT_WELL_FORMED: return XmppLoss::StreamError;
+    }
+    return XmppLoss::StreamError;
+}
+
+}  // namespace
+
+StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::move(settings)) {
+    initialiseOnce();
+    log_.handler = onLog;
+    log_.userdata = this;
+    context_ = xmpp_ctx_new(nullptr, &log_);
+}
+
+StropheConnection::~StropheConnection() {
+    listener_ = nullptr;
+    if (state_ == State::SignedIn || state_ == State::Connecting) {
+        disconnect();
+        (void)runUntil([this] { return state_ == State::None; }, kClosingWait);
+    }
+    release();
+    if (context_ != nullptr) xmpp_ctx_free(context_);
+    // The password goes with the settings; its copy is not left in freed memory.
+    volatile char* p = settings_.password.data();
+    for (std::size_t i = 0; i < settings_.password.size(); ++i) p[i] = 0;
+}
+
+void StropheConnection::release() {
+    if (conn_ == nullptr) return;
+    owners().erase(conn_);
+    xmpp_conn_release(conn_);
+    conn_ = nullptr;
+    fd_ = -1;
+}
+
+Outcome StropheConnection::connect() {
+    if (state_ != State::None) return Outcome::failure("a connection to the server is already under way");
+    // A fresh connection for every attempt: nothing of an ended one is carried into the next.
+    release();
+    conn_ = xmpp_conn_new(context_);
+    if (conn_ == nullptr) return Outcome::failure("libstrophe could not make a connection");
+    owners()[conn_] = this;
+    xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_MANDATORY_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+    xmpp_conn_set_jid(conn_, settings_.address.c_str());
+    xmpp_conn_set_pass(conn_, settings_.password.c_str());
+    if (!settings_.caFile.empty()) xmpp_conn_set_cafile(conn_, settings_.caFile.c_str());
+    xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
+    xmpp_conn_set_sockopt_callback(conn_, onSocket);
+    xmpp_handler_add(conn_, onStanza, nullptr, nullptr, nullptr, this);
+    certificateFailure_.clear();
+    lastErrorArea_.clear();
+    lastError_.clear();
+    state_ = State::Connecting;
+    const int started = xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
+                                            settings_.port, onConnection, this);
+    if (started != XMPP_EOK) {
+        state_ = State::None;
+        release();
+        std::string where = settings_.host.empty() ? "the server of " + settings_.address : settings_.host;
+        return Outcome::failure("could not start a connection to " + where +
+                                (lastError_.empty() ? std::string() : " (" + lastError_ + ")"));
+    }
+    return Outcome::success();
+}
+
+void StropheConnection::disconnect() {
+    if (conn_ == nullptr || state_ == State::None || state_ == State::Closing) return;
+    state_ = State::Closing;
+    xmpp_disconnect(conn_);
+}
+
+void StropheConnection::send(const XmlElement& stanza) {
+    if (conn_ == nullptr || state_ != State::SignedIn) return;
+    xmpp_stanza_t* made = toStanza(context_, stanza);
+    xmpp_send(conn_, made);
+    xmpp_stanza_release(made);
+}
+
+std::size_t StropheConnection::queued() const {
+    if (conn_ == nullptr || state_ == State::None) return 0;
+    const int length = xmpp_conn_send_queue_len(conn_);
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+std::string StropheConnection::boundAddress() const {
+    if (conn_ == nullptr || !signedIn_) return {};
+    const char* bound = xmpp_conn_get_bound_jid(conn_);
+    return bound != nullptr ? bound : "";
+}
+
+bool StropheConnection::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return done();
+        // In slices, so that libstrophe's own timers run even while the socket is quiet.
+        xmpp_run_once(context_, static_cast<unsigned long>(std::min(left, kTimerStep).count()));
+    }
+    return true;
+}
+
+XmppWait StropheConnection::waiting() const {
+    XmppWait wait;
+    if (conn_ == nullptr || state_ == State::None || fd_ < 0) return wait;
+    wait.fd = fd_;
+    wait.read = true;
+    wait.write = xmpp_conn_is_connecting(conn_) != 0 || queued() > 0;
+    if (state_ != State::SignedIn) wait.timeout = kTimerStep;
+    return wait;
+}
+
+void StropheConnection::process() {
+    for (int run = 0; run < kRunsPerWake && state_ != State::None; ++run) xmpp_run_once(context_, 0);
+}
+
+void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t event, int error,
+                                     xmpp_stream_error_t* streamError, void* self) {
+    auto* connection = static_cast<StropheConnection*>(self);
+    switch (event) {
+        case XMPP_CONN_CONNECT:
+            connection->state_ = State::SignedIn;
+            connection->signedIn_ = true;
+            if (connection->listener_ != nullptr) connection->listener_->connected();
+            return;
+        case XMPP_CONN_RAW_CONNECT: return;
+        case XMPP_CONN_DISCONNECT:
+        case XMPP_CONN_FAIL: break;
+    }
+    const XmppEnded ended = connection->lossOf(error, streamError);
+    connection->state_ = State::None;
+    connection->signedIn_ = false;
+    connection->fd_ = -1;
+    if (connection->listener_ != nullptr) connection->listener_->ended(ended);
+}
+
+XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* streamError) const {
+    if (streamError != nullptr) {
+        std::string detail = std::string("stream error ") + streamErrorName(streamError->type);
+        if (streamError->text != nullptr && *streamError->text != '\0') detail += ": " + std::string(streamError->text);
+        return {streamLoss(streamError->type), std::move(detail)};
+    }
+    if (!certificateFailure_.empty()) return {XmppLoss::UntrustedCertificate, certificateFailure_};
+    if (state_ == State::Closing) return {XmppLoss::Closed, {}};
+    if (!signedIn_) {
+        // libstrophe says these only in its log; the connection just ends.
+        if (lastErrorArea_ == "auth") return {XmppLoss::NotAuthorized, {}};
+        if (lastError_.find("TLS") != std::string::npos) return {XmppLoss::NoTls, {}};
+    }
+    if (error != 0) return {XmppLoss::Network, std::strerror(error)};
+    return {XmppLoss::Network, signedIn_ ? "the server closed the connection" : lastError_};
+}
+
+int StropheConnection::onStanza(xmpp_conn_t* /*conn*/, xmpp_stanza_t* stanza, void* self) {
+    auto* connection = static_cast<StropheConnection*>(self);
+    if (connection->listener_ != nullptr) connection->listener_->received(fromStanza(stanza));
+    return 1;
+}
+
+int StropheConnection::onSocket(xmpp_conn_t* conn, void* socket) {
+    const auto found = owners().find(conn);
+    if (found != owners().end()) found->second->fd_ = *static_cast<int*>(socket);
+    // Keep-alive probes tell a server that vanished without a word from one that is only quiet.
+    return xmpp_sockopt_cb_keepalive(conn, socket);
+}
+
+int StropheConnection::onCertificateFailure(const xmpp_tlscert_t* cert, const char* error) {
+    const auto found = owners().find(xmpp_tlscert_get_conn(cert));
+    if (found != owners().end()) found->second->certificateFailure_ = error != nullptr ? error : "not verified";
+    return 0;  // never connect to a server whose certificate failed
+}
+
+void StropheConnection::onLog(void* self, xmpp_log_level_t level, const char* area, const char* message) {
+    // Only error lines, which name what went wrong and never hold what was sent.
+    if (level != XMPP_LEVEL_ERROR) return;
+    auto* connection = static_cast<StropheConnection*>(self);
+    connection->lastErrorArea_ = area != nullptr ? area : "";
+    connection->lastError_ = message != nullptr ? message : "";
+}
+
+}  // namespace quib::xmpp

@@ -1,0 +1,77 @@
+// XmppConnection on libstrophe, driven by the program's own loop: waiting()
+// says what to wait for, process() runs what is ready without waiting. TLS is
+// mandatory: the server's certificate is verified (name included) against the
+// system's authorities and the one given with --xmpp-ca, and a server that
+// offers no TLS is left before anything else is said to it. Stream
+// management is off, so every sign-in starts a fresh session that Quib sets
+// up itself. Nothing libstrophe logs is shown (its debug output holds what is
+// sent, the password's exchange included); only its error lines are looked at
+// to tell a refused password or a missing TLS from a plain network fault.
+#pragma once
+
+#include <strophe.h>
+
+#include <cstdint>
+#include <string>
+
+#include "messenger/xmpp/XmppConnection.h"
+#include "messenger/xmpp/XmppWait.h"
+
+namespace quib::xmpp {
+
+struct StropheSettings {
+    std::string address;  // user@domain/resource
+    std::string password;
+    std::string host;  // empty: found from the address's domain (DNS SRV, else the domain itself)
+    std::uint16_t port = 0;
+    std::string caFile;  // empty: the system's authorities alone
+};
+
+class StropheConnection final : public XmppConnection {
+public:
+    explicit StropheConnection(StropheSettings settings);
+    // Signs off (waiting a moment for the server to close the stream) and frees everything.
+    ~StropheConnection() override;
+    StropheConnection(const StropheConnection&) = delete;
+    StropheConnection& operator=(const StropheConnection&) = delete;
+
+    void setListener(XmppConnectionListener* listener) override { listener_ = listener; }
+    Outcome connect() override;
+    void disconnect() override;
+    bool isConnected() const override { return signedIn_; }
+    void send(const XmlElement& stanza) override;
+    std::size_t queued() const override;
+    std::string boundAddress() const override;
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
+
+    XmppWait waiting() const;
+    void process();
+
+private:
+    enum class State : std::uint8_t { None, Connecting, SignedIn, Closing };
+
+    static void onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error, xmpp_stream_error_t* streamError,
+                             void* self);
+    static int onStanza(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* self);
+    static int onSocket(xmpp_conn_t* conn, void* socket);
+    static int onCertificateFailure(const xmpp_tlscert_t* cert, const char* error);
+    static void onLog(void* self, xmpp_log_level_t level, const char* area, const char* message);
+
+    void release();
+    XmppEnded lossOf(int error, const xmpp_stream_error_t* streamError) const;
+
+    StropheSettings settings_;
+    XmppConnectionListener* listener_ = nullptr;
+    xmpp_log_t log_{};
+    xmpp_ctx_t* context_ = nullptr;
+    xmpp_conn_t* conn_ = nullptr;
+    State state_ = State::None;
+    bool signedIn_ = false;
+    int fd_ = -1;
+    // What the attempt under way has heard: a certificate refused, libstrophe's last error line.
+    std::string certificateFailure_;
+    std::string lastErrorArea_;
+    std::string lastError_;
+};
+
+}  // namespace quib::xmpp

@@ -1,0 +1,403 @@
+#include "messenger/xmpp/XmppClient.h"
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+#include "common/Utf.h"
+#include "messenger/xmpp/XmppNamespaces.h"
+#include "messenger/xmpp/XmppSession.h"
+#include "messenger/xmpp/XmppText.h"
+
+namespace quib::xmpp {
+
+namespace {
+
+std::string folded(std::string_view address) {
+    std::string out = bareOf(address);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+XmlElement iq(std::string_view type, std::string_view to = {}) {
+    XmlElement element("iq");
+    element.set("type", type);
+    if (!to.empty()) element.set("to", to);
+    return element;
+}
+
+// The request for the latest item of a contact's (or the user's) nickname node.
+XmlElement nicknameQuery(std::string_view owner) {
+    XmlElement request = iq("get", owner);
+    XmlElement& pubsub = request.add(XmlElement("pubsub"));
+    pubsub.set("xmlns", ns::kPubsub);
+    pubsub.add(XmlElement("items")).set("node", ns::kNick).set("max_items", "1");
+    return request;
+}
+
+// The error's condition ("item-not-found"), or "" when the stanza carries none.
+std::string condition(const XmlElement& stanza) {
+    const XmlElement* error = stanza.child("error");
+    if (error == nullptr) return {};
+    for (const XmlElement& child : error->children)
+        if (child.ns() == ns::kStanzas && child.name != "text") return child.name;
+    return {};
+}
+
+std::string refusal(const XmlElement& answer) {
+    const std::string named = condition(answer);
+    return "the server answered with an error" + (named.empty() ? std::string() : " (" + named + ")");
+}
+
+// The text of the last item's nickname in a nickname-node answer; "" for none.
+std::string nicknameIn(const XmlElement& answer) {
+    const XmlElement* pubsub = answer.child("pubsub", ns::kPubsub);
+    const XmlElement* items = pubsub != nullptr ? pubsub->child("items") : nullptr;
+    if (items == nullptr) return {};
+    std::string found;
+    for (const XmlElement& item : items->children) {
+        if (item.name != "item") continue;
+        if (const XmlElement* nick = item.child("nick", ns::kNick)) found = nick->text;
+    }
+    return found;
+}
+
+std::string localPart(std::string_view address) {
+    const std::string bare = bareOf(address);
+    const std::size_t at = bare.find('@');
+    return at == std::string::npos ? bare : bare.substr(0, at);
+}
+
+}  // namespace
+
+XmppClient::XmppClient(XmppConnection& connection, XmppAddress account, Notice notice, Now now,
+                       XmppTimeouts timeouts)
+    : connection_(connection),
+      account_(std::move(account)),
+      notice_(std::move(notice)),
+      now_(std::move(now)),
+      timeouts_(timeouts) {
+    std::random_device random;
+    idPrefix_ = "quib-" + std::to_string(random()) + "-";
+    if (!notice_) notice_ = [](const std::string&) {};
+    connection_.setListener(this);
+}
+
+XmppClient::~XmppClient() { connection_.setListener(nullptr); }
+
+Outcome XmppClient::start() {
+    phase_ = Phase::SigningIn;
+    if (Outcome began = connection_.connect(); !began) {
+        phase_ = Phase::Stopped;
+        return began;
+    }
+    if (!connection_.runUntil([this] { return phase_ != Phase::SigningIn; }, timeouts_.signIn)) {
+        phase_ = Phase::Stopped;
+        connection_.disconnect();
+        return Outcome::failure("the server did not finish signing in within " +
+                                std::to_string(timeouts_.signIn.count() / 1000) + " s");
+    }
+    if (phase_ != Phase::Online) return Outcome::failure(describe(lastEnd_));
+    XmlElement request = iq("get");
+    request.add(XmlElement("query")).set("xmlns", ns::kRoster);
+    auto roster = ask(std::move(request), timeouts_.call);
+    if (!roster) return Outcome::failure("the roster could not be read: " + roster.error());
+    if (const XmlElement* query = roster.value().child("query", ns::kRoster)) takeRoster(*query);
+    return Outcome::success();
+}
+
+Result<std::u16string> XmppClient::localNickname() {
+    auto answer = ask(nicknameQuery(ownBare()), timeouts_.call);
+    if (!answer) return Result<std::u16string>::failure(answer.error());
+    std::string nickname;
+    if (answer.value().get("type") == "error") {
+        // No node yet: nothing was ever published.
+        if (condition(answer.value()) != "item-not-found")
+            return Result<std::u16string>::failure(refusal(answer.value()) + " to the request for your nickname");
+    } else {
+        nickname = nicknameIn(answer.value());
+    }
+    if (nickname.empty()) {
+        unpublishedName_ = account_.local.empty() ? account_.domain : account_.local;
+        return Result<std::u16string>::of(fromUtf8(*unpublishedName_));
+    }
+    unpublishedName_.reset();
+    return Result<std::u16string>::of(fromUtf8(nickname));
+}
+
+Outcome XmppClient::setNickname(const std::u16string& nickname) {
+    NicknameWish wish;
+    wish.text = xmlText(nickname);
+    wish.retract = unpublishedName_ == wish.text;
+    nickname_ = wish;
+    if (phase_ == Phase::Online) return applyNickname(wish);
+    if (phase_ == Phase::Stopped || phase_ == Phase::Idle)
+        return Outcome::failure("Quib's XMPP session is not connected");
+    notice_("not connected to the XMPP server: your nickname is published when the connection is back");
+    return Outcome::success();
+}
+
+Outcome XmppClient::setStatus(StatusCode code) {
+    status_ = code;
+    if (phase_ == Phase::Online) return applyStatus(code);
+    if (phase_ == Phase::Stopped || phase_ == Phase::Idle)
+        return Outcome::failure("Quib's XMPP session is not connected");
+    notice_("not connected to the XMPP server: your status is sent when the connection is back");
+    return Outcome::success();
+}
+
+Outcome XmppClient::applyNickname(const NicknameWish& wish) {
+    XmlElement request = iq("set");
+    XmlElement& pubsub = request.add(XmlElement("pubsub"));
+    pubsub.set("xmlns", ns::kPubsub);
+    if (wish.retract) {
+        XmlElement& retract = pubsub.add(XmlElement("retract"));
+        retract.set("node", ns::kNick).set("notify", "true");
+        retract.add(XmlElement("item")).set("id", "current");
+    } else {
+        XmlElement& publish = pubsub.add(XmlElement("publish"));
+        publish.set("node", ns::kNick);
+        XmlElement& item = publish.add(XmlElement("item"));
+        item.set("id", "current");
+        item.addText("nick", wish.text).set("xmlns", ns::kNick);
+    }
+    auto answer = ask(std::move(request), timeouts_.call);
+    if (!answer) return answer.outcome();
+    if (answer.value().get("type") != "error") return Outcome::success();
+    // Nothing of Quib's to remove: nothing is published, which is what was wanted.
+    if (wish.retract && condition(answer.value()) == "item-not-found") return Outcome::success();
+    return Outcome::failure(refusal(answer.value()));
+}
+
+Outcome XmppClient::applyStatus(StatusCode code) {
+    XmlElement presence("presence");
+    switch (code) {
+        case StatusCode::Away: presence.addText("show", "away"); break;
+        case StatusCode::Online: break;
+    }
+    presence.addText("priority", std::to_string(kQuibPriority));
+    connection_.send(presence);
+    if (!flushed()) return Outcome::failure("the presence could not be sent to the server in time");
+    return Outcome::success();
+}
+
+bool XmppClient::flushed() {
+    return connection_.runUntil([this] { return connection_.queued() == 0 || phase_ != Phase::Online; },
+                                timeouts_.call) &&
+           phase_ == Phase::Online;
+}
+
+std::string XmppClient::nextId() { return idPrefix_ + std::to_string(++lastId_); }
+
+Result<XmlElement> XmppClient::ask(XmlElement request, std::chrono::milliseconds limit) {
+    if (phase_ != Phase::Online) return Result<XmlElement>::failure("Quib's XMPP session is not connected");
+    const std::string id = nextId();
+    request.set("id", id);
+    const std::string_view to = request.get("to");
+    awaited_[id] = Awaited{folded(to.empty() ? std::string_view(ownBare()) : to), std::nullopt};
+    connection_.send(request);
+    const bool answered =
+        connection_.runUntil([&] { return awaited_[id].answer.has_value() || phase_ != Phase::Online; }, limit);
+    std::optional<XmlElement> answer = std::move(awaited_[id].answer);
+    awaited_.erase(id);
+    if (answer) return Result<XmlElement>::of(std::move(*answer));
+    if (!answered)
+        return Result<XmlElement>::failure("the server did not answer within " +
+                                           std::to_string(limit.count() / 1000) + " s");
+    return Result<XmlElement>::failure("the connection to the server ended: " + describe(lastEnd_));
+}
+
+Outcome XmppClient::reply(const Answerable& to, const std::u16string& text) {
+    if (phase_ != Phase::Online) return Outcome::failure("Quib's XMPP session is not connected");
+    const std::string body = xmlText(text);
+    // Nothing to say: an empty message would reach the contact as nothing at all.
+    if (body.empty()) return Outcome::success();
+    XmlElement message("message");
+    message.set("to", to.from).set("type", to.type).set("id", nextId());
+    message.addText("body", body);
+    if (!to.thread.empty()) message.addText("thread", to.thread);
+    connection_.send(message);
+    if (!flushed()) return Outcome::failure("the reply could not be sent to the server in time");
+    return Outcome::success();
+}
+
+std::u16string XmppClient::contactName(const Answerable& from) {
+    const std::string key = folded(from.from);
+    if (const auto named = rosterNames_.find(key); named != rosterNames_.end() && !named->second.empty())
+        return fromUtf8(named->second);
+    if (!from.nick.empty()) return fromUtf8(from.nick);
+    auto known = contactNicks_.find(key);
+    if (known == contactNicks_.end() && phase_ == Phase::Online) {
+        std::string nickname;
+        if (auto answer = ask(nicknameQuery(bareOf(from.from)), timeouts_.contactNickname);
+            answer && answer.value().get("type") == "result")
+            nickname = nicknameIn(answer.value());
+        known = contactNicks_.emplace(key, std::move(nickname)).first;
+    }
+    if (known != contactNicks_.end() && !known->second.empty()) return fromUtf8(known->second);
+    return fromUtf8(localPart(from.from));
+}
+
+void XmppClient::connected() {
+    switch (phase_) {
+        case Phase::SigningIn: phase_ = Phase::Online; return;
+        case Phase::Reconnecting:
+            phase_ = Phase::Online;
+            retryDelay_ = kFirstRetry;
+            setAgain_ = true;
+            return;
+        case Phase::Idle:
+        case Phase::Online:
+        case Phase::Waiting:
+        case Phase::Stopped: return;
+    }
+}
+
+void XmppClient::ended(const XmppEnded& ended) {
+    lastEnd_ = ended;
+    contactNicks_.clear();
+    switch (phase_) {
+        case Phase::SigningIn: phase_ = Phase::Stopped; return;
+        case Phase::Online:
+            if (ended.loss == XmppLoss::Closed) {
+                phase_ = Phase::Stopped;
+                return;
+            }
+            if (!worthRetrying(ended.loss)) {
+                phase_ = Phase::Stopped;
+                notice_("the XMPP session ended: " + describe(ended) + "; Quib does not sign in again");
+                return;
+            }
+            notice_("lost the connection to the XMPP server: " + describe(ended) +
+                    "; Quib signs in again as soon as it can");
+            retryDelay_ = kFirstRetry;
+            nextAttempt_ = now_() + retryDelay_;
+            phase_ = Phase::Waiting;
+            return;
+        case Phase::Reconnecting:
+            if (!worthRetrying(ended.loss)) {
+                phase_ = Phase::Stopped;
+                notice_("the XMPP server could not be signed in to again: " + describe(ended) +
+                        "; Quib does not try again");
+                return;
+            }
+            retryDelay_ = std::min<std::chrono::milliseconds>(retryDelay_ * 2, kLongestRetry);
+            nextAttempt_ = now_() + retryDelay_;
+            phase_ = Phase::Waiting;
+            return;
+        case Phase::Idle:
+        case Phase::Waiting:
+        case Phase::Stopped: return;
+    }
+}
+
+void XmppClient::received(const XmlElement& stanza) {
+    if (stanza.name == "message") {
+        auto read = readMessage(stanza, ownBare());
+        if (auto* answerable = std::get_if<Answerable>(&read)) waiting_.push_back(std::move(*answerable));
+        return;
+    }
+    if (stanza.name != "iq") return;
+    const std::string_view type = stanza.get("type");
+    if (type == "result" || type == "error") {
+        // Only an answer from where the request went counts; the user's own account answers without a sender.
+        auto awaited = awaited_.find(std::string(stanza.get("id")));
+        if (awaited == awaited_.end() || awaited->second.answer) return;
+        const std::string_view from = stanza.get("from");
+        const std::string sender = from.empty() ? folded(ownBare()) : folded(from);
+        if (sender == awaited->second.from) awaited->second.answer = stanza;
+        return;
+    }
+    if (type == "get" || type == "set") answerRequest(stanza);
+}
+
+void XmppClient::answerRequest(const XmlElement& request) {
+    XmlElement answer("iq");
+    answer.set("id", request.get("id"));
+    if (const std::string* from = request.attribute("from")) answer.set("to", *from);
+    const std::string_view from = request.get("from");
+    // Roster changes come from the user's own account alone: anyone else could rename the user's contacts.
+    const bool fromAccount = from.empty() || folded(from) == folded(ownBare());
+    const XmlElement* roster = request.child("query", ns::kRoster);
+    if (request.get("type") == "set" && roster != nullptr && fromAccount) {
+        takeRoster(*roster);
+        answer.set("type", "result");
+    } else if (request.get("type") == "get" && request.child("ping", ns::kPing) != nullptr) {
+        answer.set("type", "result");
+    } else if (request.get("type") == "get" && request.child("query", ns::kDiscoInfo) != nullptr) {
+        answer.set("type", "result");
+        XmlElement& query = answer.add(XmlElement("query"));
+        query.set("xmlns", ns::kDiscoInfo);
+        query.add(XmlElement("identity")).set("category", "client").set("type", "bot").set("name", "Quib");
+        query.add(XmlElement("feature")).set("var", ns::kDiscoInfo);
+        query.add(XmlElement("feature")).set("var", ns::kPing);
+    } else {
+        answer.set("type", "error");
+        XmlElement& error = answer.add(XmlElement("error"));
+        error.set("type", "cancel");
+        error.add(XmlElement("service-unavailable")).set("xmlns", ns::kStanzas);
+    }
+    connection_.send(answer);
+}
+
+void XmppClient::takeRoster(const XmlElement& query) {
+    for (const XmlElement& item : query.children) {
+        if (item.name != "item") continue;
+        const std::string key = folded(item.get("jid"));
+        if (item.get("subscription") == "remove") {
+            rosterNames_.erase(key);
+        } else {
+            rosterNames_[key] = std::string(item.get("name"));
+        }
+    }
+}
+
+std::optional<Clock::time_point> XmppClient::wakeAt() const {
+    if (!waiting_.empty() || (setAgain_ && phase_ == Phase::Online)) return now_();
+    if (phase_ == Phase::Waiting) return nextAttempt_;
+    return std::nullopt;
+}
+
+void XmppClient::tick() {
+    if (phase_ == Phase::Waiting && now_() >= nextAttempt_) signInAgain();
+    if (setAgain_ && phase_ == Phase::Online) setAgain();
+    while (!waiting_.empty()) {
+        Answerable next = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (handler_ == nullptr) continue;
+        auto self = shared_from_this();
+        auto session = std::make_shared<XmppSession>(self, next);
+        auto user = std::make_shared<XmppUser>(self, next);
+        std::u16string text = fromUtf8(next.body);
+        bool enableDefault = true;
+        (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text,
+                                           &enableDefault);
+    }
+}
+
+void XmppClient::signInAgain() {
+    phase_ = Phase::Reconnecting;
+    if (Outcome began = connection_.connect(); !began) ended({XmppLoss::Network, began.error()});
+}
+
+void XmppClient::setAgain() {
+    setAgain_ = false;
+    std::string said = "connected to the XMPP server again";
+    if (status_) {
+        if (Outcome sent = applyStatus(*status_); !sent) said += "; the status could not be sent again: " + sent.error();
+    }
+    if (nickname_) {
+        if (Outcome sent = applyNickname(*nickname_); !sent)
+            said += "; the nickname could not be published again: " + sent.error();
+    }
+    XmlElement request = iq("get");
+    request.add(XmlElement("query")).set("xmlns", ns::kRoster);
+    if (auto roster = ask(std::move(request), timeouts_.call)) {
+        rosterNames_.clear();
+        if (const XmlElement* query = roster.value().child("query", ns::kRoster)) takeRoster(*query);
+    }
+    notice_(said);
+}
+
+}  // namespace quib::xmpp

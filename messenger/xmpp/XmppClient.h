@@ -1,0 +1,159 @@
+// Quib's own XMPP session as the messenger client: the user's account signed
+// in with a resource of Quib's own, written against XmppConnection only.
+//
+// What contacts see: the nickname is the user's published one (XEP-0172, the
+// PEP node http://jabber.org/protocol/nick), which Quib reads, tags and puts
+// back; where the user had none, putting it back removes Quib's item, so
+// nothing is published, as before. Away and Available are the presence of
+// Quib's resource, sent with the highest priority there is, so that messages
+// to the user's bare address reach Quib.
+//
+// Until Restore, what Quib set stays set: a dropped connection is signed in
+// again in the background, after 1 s and then twice as long each time up to
+// 60 s, and on its return the nickname and the status Quib last set are sent
+// again. Each loss and each return is said once. A loss that trying again
+// cannot mend (the password refused, an untrusted certificate, another
+// session taking over Quib's resource) is said and not tried again. Nickname
+// or status set while the connection is down are sent when it returns.
+//
+// Libraries call back from inside their own runs, where nothing may wait for
+// the server; so messages are answered only from tick(), which the program's
+// loop calls between runs of the connection.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "messenger/MessengerClient.h"
+#include "messenger/xmpp/IncomingMessage.h"
+#include "messenger/xmpp/XmppAddress.h"
+#include "messenger/xmpp/XmppConnection.h"
+
+namespace quib::xmpp {
+
+using Clock = std::chrono::steady_clock;
+
+// The priority of Quib's resource: the highest, so that messages to the bare address come to it.
+inline constexpr int kQuibPriority = 127;
+inline constexpr std::chrono::seconds kFirstRetry{1};
+inline constexpr std::chrono::seconds kLongestRetry{60};
+
+struct XmppTimeouts {
+    // Signing in at start-up: TCP, TLS, the password and the resource.
+    std::chrono::milliseconds signIn{30000};
+    // One request to the user's server (the nickname, the roster, a publication).
+    std::chrono::milliseconds call{10000};
+    // Asking a contact's server for the contact's published nickname, while a message waits for its answer.
+    std::chrono::milliseconds contactNickname{3000};
+};
+
+class XmppClient final : public MessengerClient,
+                         public std::enable_shared_from_this<XmppClient>,
+                         private XmppConnectionListener {
+public:
+    using Notice = std::function<void(const std::string&)>;
+    using Now = std::function<Clock::time_point()>;
+
+    // account: the user's address, with Quib's resource.
+    XmppClient(XmppConnection& connection, XmppAddress account, Notice notice, Now now = Clock::now,
+               XmppTimeouts timeouts = {});
+    ~XmppClient() override;
+    XmppClient(const XmppClient&) = delete;
+    XmppClient& operator=(const XmppClient&) = delete;
+
+    // Signs in and reads the roster; a failure says why (the certificate, no TLS, the password...).
+    Outcome start();
+
+    // The user's published nickname, asked of the server each time; without one, the local part of the
+    // user's address, which setNickname() then takes as "publish nothing".
+    Result<std::u16string> localNickname() override;
+    // Publishes the nickname, or removes Quib's item for the name read while none was published.
+    Outcome setNickname(const std::u16string& nickname) override;
+    // Away, or available, as the presence of Quib's resource.
+    Outcome setStatus(StatusCode code) override;
+    void subscribe(TextReceivedHandler* handler) override { handler_ = handler; }
+
+    // For the program's loop: when tick() has work (now, for a message waiting to be answered; the
+    // time of the next sign-in attempt), or nothing while only the connection can bring any.
+    std::optional<Clock::time_point> wakeAt() const;
+    // Answers the messages that arrived, signs in again when it is time, sends again what Quib set.
+    void tick();
+
+    // For the sessions and users it hands out.
+    Outcome reply(const Answerable& to, const std::u16string& text);
+    std::u16string contactName(const Answerable& from);
+
+private:
+    enum class Phase : std::uint8_t {
+        Idle,         // not started
+        SigningIn,    // start-up's attempt
+        Online,
+        Waiting,      // lost; the next attempt is due at nextAttempt_
+        Reconnecting, // an attempt after a loss is under way
+        Stopped,      // ended for good
+    };
+    struct NicknameWish {
+        bool retract = false;
+        std::string text;
+    };
+
+    void connected() override;
+    void ended(const XmppEnded& ended) override;
+    void received(const XmlElement& stanza) override;
+
+    void answerRequest(const XmlElement& iq);
+    void takeRoster(const XmlElement& query);
+    std::string nextId();
+    // Sends the request and waits for its answer; a failure when none came or the connection ended.
+    Result<XmlElement> ask(XmlElement iq, std::chrono::milliseconds limit);
+    // Sends what is queued; false when the connection could not in time.
+    bool flushed();
+    Outcome applyNickname(const NicknameWish& wish);
+    Outcome applyStatus(StatusCode code);
+    void signInAgain();
+    void setAgain();
+    std::string ownBare() const { return account_.bare(); }
+
+    XmppConnection& connection_;
+    XmppAddress account_;
+    Notice notice_;
+    Now now_;
+    XmppTimeouts timeouts_;
+    TextReceivedHandler* handler_ = nullptr;
+
+    Phase phase_ = Phase::Idle;
+    XmppEnded lastEnd_;
+    Clock::time_point nextAttempt_{};
+    std::chrono::milliseconds retryDelay_{kFirstRetry};
+    bool setAgain_ = false;  // back after a loss: what Quib set goes out again from tick()
+
+    struct Awaited {
+        std::string from;  // the bare address the answer must come from
+        std::optional<XmlElement> answer;
+    };
+
+    std::deque<Answerable> waiting_;
+    // Request ids start with a part drawn at random, so that no one else can guess one and answer
+    // in the server's place.
+    std::string idPrefix_;
+    std::uint64_t lastId_ = 0;
+    // The requests waited for, by id.
+    std::map<std::string, Awaited> awaited_;
+
+    // By bare address with ASCII letters folded: the roster's names, and the contacts' published nicknames
+    // as learnt this connection ("" for none).
+    std::map<std::string, std::string> rosterNames_;
+    std::map<std::string, std::string> contactNicks_;
+
+    // The name localNickname() gave while nothing was published.
+    std::optional<std::string> unpublishedName_;
+    std::optional<NicknameWish> nickname_;
+    std::optional<StatusCode> status_;
+};
+
+}  // namespace quib::xmpp

@@ -1,0 +1,63 @@
+#include "messenger/xmpp/XmppMessenger.h"
+
+#include <iostream>
+
+#include "messenger/xmpp/PasswordFile.h"
+#include "messenger/xmpp/StropheConnection.h"
+#include "messenger/xmpp/XmppAddress.h"
+#include "messenger/xmpp/XmppClient.h"
+
+namespace quib::xmpp {
+
+XmppMessenger::XmppMessenger(XmppAccount account, Notice notice)
+    : account_(std::move(account)), notice_(std::move(notice)) {
+    if (!notice_) notice_ = [](const std::string& said) { std::cerr << "quib: " << said << '\n'; };
+}
+
+XmppMessenger::~XmppMessenger() = default;
+
+Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
+    using Created = Result<std::shared_ptr<MessengerClient>>;
+    auto address = parseAddress(account_.address);
+    if (!address) return Created::failure("the address " + account_.address + " is no XMPP address: " + address.error());
+    if (address.value().local.empty())
+        return Created::failure("the address " + account_.address + " names no user (user@domain)");
+    if (address.value().resource.empty()) address.value().resource = kQuibResource;
+    auto password = readPasswordFile(account_.passwordFile);
+    if (!password) return Created::failure(password.error());
+
+    StropheSettings settings;
+    settings.address = address.value().full();
+    settings.password = std::move(password).value();
+    settings.host = account_.host;
+    settings.port = account_.port;
+    settings.caFile = account_.caFile;
+    // The client of an earlier attempt goes before its connection.
+    client_.reset();
+    connection_ = std::make_unique<StropheConnection>(std::move(settings));
+    auto client = std::make_shared<XmppClient>(*connection_, address.value(), notice_);
+    if (Outcome started = client->start(); !started)
+        return Created::failure("could not sign in to XMPP as " + address.value().full() + ": " + started.error());
+    client_ = client;
+    return Created::of(std::move(client));
+}
+
+XmppWait XmppMessenger::waiting() const {
+    if (!connection_) return {};
+    XmppWait wait = connection_->waiting();
+    if (const auto client = client_.lock()) {
+        if (const auto at = client->wakeAt()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
+            wait.timeout = sooner(wait.timeout, std::max(left, std::chrono::milliseconds::zero()));
+        }
+    }
+    return wait;
+}
+
+void XmppMessenger::run() {
+    if (!connection_) return;
+    connection_->process();
+    if (const auto client = client_.lock()) client->tick();
+}
+
+}  // namespace quib::xmpp

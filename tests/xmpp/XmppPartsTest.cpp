@@ -1,0 +1,135 @@
+// The small parts of Quib's own session: addresses, the text that may go
+// onto a stream, and the password file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "messenger/xmpp/PasswordFile.h"
+#include "messenger/xmpp/XmppAddress.h"
+#include "messenger/xmpp/XmppText.h"
+
+namespace quib::xmpp {
+namespace {
+
+TEST(XmppAddress, SplitsAndRefusesWhatNoAddressCanBe) {
+    struct Case {
+        const char* text;
+        const char* full;  // "" when refused
+        const char* bare;
+    };
+    const Case cases[] = {
+        {"me@example.org", "me@example.org", "me@example.org"},
+        {"me@example.org/quib", "me@example.org/quib", "me@example.org"},
+        {"me@example.org/a/b@c", "me@example.org/a/b@c", "me@example.org"},
+        {"example.org", "example.org", "example.org"},
+        {"me@", "", ""},
+        {"@example.org", "", ""},
+        {"me@example.org/", "", ""},
+        {"me me@example.org", "", ""},
+        {"me@exa<mple.org", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = parseAddress(c.text);
+        if (*c.full == '\0') {
+            EXPECT_FALSE(parsed.ok());
+            continue;
+        }
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed.value().full(), c.full);
+        EXPECT_EQ(parsed.value().bare(), c.bare);
+    }
+    EXPECT_TRUE(sameAccount("Me@Example.org/phone", "me@example.ORG"));
+    EXPECT_FALSE(sameAccount("me@example.org", "me2@example.org"));
+    EXPECT_FALSE(sameAccount("me@example.org", "example.org"));
+}
+
+TEST(XmppText, KeepsOnlyWhatXmlCanCarry) {
+    struct Case {
+        std::u16string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {u"Hello ", "Hello "},
+        {u"a\fb", "a\nb"},
+        {u"tab\tline\nreturn\r", "tab\tline\nreturn\r"},
+        {std::u16string(u"nul") + u'\0' + u"bell\a", "nulbell"},
+        {u"\uFFFE\uFFFFok", "ok"},
+        {u"<&>\"'", "<&>\"'"},
+        {std::u16string(1, char16_t{0xD800}) + u"x", "\xEF\xBF\xBDx"},
+        {u"\u00e9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(xmlText(c.in), c.out);
+}
+
+class PasswordFileTest : public ::testing::Test {
+protected:
+    std::filesystem::path folder = [] {
+        char name[] = "/tmp/quib-password-XXXXXX";
+        return std::filesystem::path(::mkdtemp(name));
+    }();
+    ~PasswordFileTest() override { std::filesystem::remove_all(folder); }
+
+    std::string write(const std::string& content, mode_t mode) {
+        const std::string path = (folder / "password").string();
+        std::filesystem::remove(path);
+        std::ofstream(path, std::ios::binary) << content;
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+};
+
+TEST_F(PasswordFileTest, ReadsTheFirstLineOfAFileOnlyItsOwnerCanRead) {
+    struct Case {
+        const char* behaviour;
+        std::string content;
+        mode_t mode;
+        const char* password;  // "" when refused
+        const char* said;
+    };
+    const Case cases[] = {
+        {"mode 0600", "s3cret\n", 0600, "s3cret", ""},
+        {"mode 0400, no line break", "s3cret", 0400, "s3cret", ""},
+        {"a line ended by CR LF", "s3cret\r\nignored\n", 0600, "s3cret", ""},
+        {"blanks are part of it", " two words \n", 0600, " two words ", ""},
+        {"readable by the group", "s3cret\n", 0640, "", "(mode 0640)"},
+        {"readable by all", "s3cret\n", 0644, "", "chmod 600"},
+        {"writable by others", "s3cret\n", 0602, "", "by others"},
+        {"empty", "", 0600, "", "no password"},
+        {"an empty first line", "\ns3cret\n", 0600, "", "no password"},
+        {"a NUL byte", std::string("s3\0cret", 7), 0600, "", "NUL"},
+        {"far too long", std::string(5000, 'x'), 0600, "", "too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const std::string path = write(c.content, c.mode);
+        const auto read = readPasswordFile(path);
+        if (*c.password != '\0') {
+            ASSERT_TRUE(read.ok()) << read.error();
+            EXPECT_EQ(read.value(), c.password);
+        } else {
+            ASSERT_FALSE(read.ok());
+            EXPECT_NE(read.error().find(path), std::string::npos) << "the file is named: " << read.error();
+            EXPECT_NE(read.error().find(c.said), std::string::npos) << read.error();
+            EXPECT_EQ(read.error().find("s3cret"), std::string::npos) << "never the password itself";
+        }
+    }
+}
+
+TEST_F(PasswordFileTest, RefusesWhatIsNoRegularFile) {
+    EXPECT_NE(readPasswordFile((folder / "missing").string()).error().find("cannot be opened"), std::string::npos);
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_NE(readPasswordFile(folder.string()).error().find("not a regular file"), std::string::npos);
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(readPasswordFile(fifo).error().find("not a regular file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quib::xmpp
