@@ -11,7 +11,8 @@ Result<std::shared_ptr<MessengerClient>> AttachingFactory::create() {
         return client;
     }
     switch (kind_) {
-        case MessengerKind::Builtin: return client;
+        case MessengerKind::Builtin:
+        case MessengerKind::Xmpp: return client;
         case MessengerKind::Purple: break;
     }
     // Most often the client runs with no account signed in, or is not there at all.

@@ -1,5 +1,7 @@
 #include "console/Options.h"
 
+#include <vector>
+
 #include "app/CommandLine.h"
 #include "common/Utf.h"
 #include "console/LineReader.h"
@@ -23,7 +25,7 @@ std::string operationList() {
 Result<ConsoleOptions> parseArguments(std::span<const std::string_view> arguments) {
     ConsoleOptions options;
     const std::string operations = joined({"an operation (", operationList(), ")"});
-    const CommandOption known[] = {
+    std::vector<CommandOption> known = {
         {"--json", {}, {},
          [&](std::string_view) {
              options.mode = InputMode::Json;
@@ -58,22 +60,36 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
              return Outcome::success();
          }},
     };
+    for (CommandOption& option : xmppOptions(options.xmpp)) known.push_back(std::move(option));
     if (Outcome parsed = parseCommandLine(arguments, known); !parsed) return Result<ConsoleOptions>::failure(parsed);
+    if (Outcome complete = checkXmppAccount(options.xmpp, options.messenger);
+        !complete && !options.help && !options.version)
+        return Result<ConsoleOptions>::failure(complete);
     return Result<ConsoleOptions>::of(std::move(options));
 }
 
 std::string usage() {
-    return "usage: quib-console [--json] [--messenger builtin|purple|auto]\n"
-           "                    [--config FILE] [--nickname TEXT] [--contact NAME]\n"
-           "                    [--no-conversation] [--fail OPERATION]... [--version]\n"
-           "                    [--help]\n"
+    return "usage: quib-console [--json] [--messenger builtin|purple|xmpp|auto]
+"
+           "                    [--config FILE] [--nickname TEXT] [--contact NAME]
+"
+           "                    [--no-conversation] [--fail OPERATION]...
+"
+           "                    [--jid USER@DOMAIN --password-file FILE
+"
+           "                     [--xmpp-server HOST:PORT] [--xmpp-ca FILE]]
+"
+           "                    [--version] [--help]
+"
            "\n"
-           "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on the\n"
-           "built-in messenger: you are signed in as TEXT (default \"Me\") with one contact\n"
-           "NAME (default \"Ann\") whose conversation window is open.\n"
+           "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on its\n"
+           "own XMPP session when --jid is given, else on the built-in messenger: you are\n"
+           "signed in as TEXT (default \"Me\") with one contact NAME (default \"Ann\")\n"
+           "whose conversation window is open.\n"
            "\n"
            "  --json              read and write one JSON object a line, for scripts\n"
-           "  --messenger NAME    builtin, purple (Pidgin or Finch) or auto (the default)\n"
+           "  --messenger NAME    builtin, purple (Pidgin or Finch), xmpp (Quib's own\n"
+           "                      session) or auto (the default)\n"
            "  --config FILE       the settings file, instead of ~/.config/quib/quib.conf\n"
            "  --nickname TEXT     the nickname you are signed in with\n"
            "  --contact NAME      the contact you write as, and whose window is open\n"
@@ -84,8 +100,15 @@ std::string usage() {
            "\n"
            "  --version           show the version and exit\n"
            "  --help, -h          show this and exit\n"
+           "  --jid USER@DOMAIN   the XMPP account Quib signs in to, with a resource of its\n"
+           "                      own (USER@DOMAIN/quib unless the address names one)\n"
+           "  --password-file FILE  the account's password, the first line of a file that\n"
+           "                      only you can read (mode 0600 or 0400)\n"
+           "  --xmpp-server HOST:PORT  the server to connect to, when the domain's own\n"
+           "                      records do not name it\n"
+           "  --xmpp-ca FILE      a certificate authority to trust beside the system's\n"
            "\n"
-           "The options from --nickname on apply to the built-in messenger only.\n"
+           "The options from --nickname to --fail apply to the built-in messenger only.\n"
            "\n"
            "The settings file says whom Quib answers, how often and when (mute,\n"
            "answer-only, once-per, quiet-hours; see quib-console(1)); /mute NAME and\n"

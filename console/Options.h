@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/MessengerChoice.h"
+#include "app/XmppOptions.h"
 #include "common/Outcome.h"
 #include "console/BuiltinBackend.h"
 
@@ -23,6 +24,7 @@ struct ConsoleOptions {
     MessengerChoice messenger = MessengerChoice::Auto;
     BuiltinSettings builtin;
     std::optional<std::string> config;  // --config: the settings file instead of the default one
+    XmppAccountOptions xmpp;
     bool help = false;
     bool version = false;
 };

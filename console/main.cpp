@@ -1,5 +1,6 @@
-// quib-console: Quib in a terminal on the built-in messenger, or on Pidgin or
-// Finch over D-Bus (--messenger; by default whichever is there). Reads standard
+// quib-console: Quib in a terminal on the built-in messenger, on Pidgin or
+// Finch over D-Bus, or on its own XMPP session (--messenger; by default
+// whichever is there). Reads standard
 // input line by line until it ends; exits 0 then, 1 when start-up or Restore
 // Original Nickname fails (the window's message box goes to standard error),
 // 2 on a bad command line.
@@ -15,6 +16,7 @@
 #include "console/ConsoleProgram.h"
 #include "console/InputLoop.h"
 #include "console/Options.h"
+#include "console/XmppConsole.h"
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE
 #include <QCoreApplication>
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
         app.emplace(argc, argv);
         return purpleServiceOnBus();
     };
-    const MessengerKind kind = chooseMessenger(options.messenger, onBus);
+    const MessengerKind kind = chooseMessenger(options.messenger, onBus, options.xmpp.configured());
     if (kind == MessengerKind::Purple) {
         if (!app) app.emplace(argc, argv);
         return runOnPurple(options);
@@ -60,8 +62,9 @@ int main(int argc, char** argv) {
         std::cerr << "quib-console: this build has no Pidgin/Finch support\n";
         return kExitUsage;
     }
-    const MessengerKind kind = MessengerKind::Builtin;
+    const MessengerKind kind = chooseMessenger(options.messenger, [] { return false; }, options.xmpp.configured());
 #endif
+    if (kind == MessengerKind::Xmpp) return runOnXmpp(options);
     BuiltinBackend backend(options.builtin);
     return runConsole(backend, kind, options, options.builtin.contact, [](InputLoop& loop) { return loop.run(); });
 }

@@ -10,10 +10,21 @@ namespace quib::xmpp {
 
 namespace {
 
-// The certificate handler is told only the connection; this finds its owner.
+// The socket handler is told only the connection; this finds its owner.
 std::map<const xmpp_conn_t*, StropheConnection*>& owners() {
     static std::map<const xmpp_conn_t*, StropheConnection*> all;
     return all;
+}
+
+// The certificate handler is told not even that (libstrophe 0.12 gives the certificate no connection),
+// so the connection whose run it is, is kept while libstrophe runs.
+thread_local StropheConnection* running = nullptr;
+
+void runOnce(StropheConnection* self, xmpp_ctx_t* context, unsigned long timeout) {
+    StropheConnection* const outer = running;
+    running = self;
+    xmpp_run_once(context, timeout);
+    running = outer;
 }
 
 void initialiseOnce() {
@@ -187,7 +198,7 @@ bool StropheConnection::runUntil(const std::function<bool()>& done, std::chrono:
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= std::chrono::milliseconds::zero()) return done();
         // In slices, so that libstrophe's own timers run even while the socket is quiet.
-        xmpp_run_once(context_, static_cast<unsigned long>(std::min(left, kTimerStep).count()));
+        runOnce(this, context_, static_cast<unsigned long>(std::min(left, kTimerStep).count()));
     }
     return true;
 }
@@ -203,7 +214,7 @@ XmppWait StropheConnection::waiting() const {
 }
 
 void StropheConnection::process() {
-    for (int run = 0; run < kRunsPerWake && state_ != State::None; ++run) xmpp_run_once(context_, 0);
+    for (int run = 0; run < kRunsPerWake && state_ != State::None; ++run) runOnce(this, context_, 0);
 }
 
 void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t event, int error,
@@ -258,7 +269,8 @@ int StropheConnection::onSocket(xmpp_conn_t* conn, void* socket) {
 
 int StropheConnection::onCertificateFailure(const xmpp_tlscert_t* cert, const char* error) {
     const auto found = owners().find(xmpp_tlscert_get_conn(cert));
-    if (found != owners().end()) found->second->certificateFailure_ = error != nullptr ? error : "not verified";
+    StropheConnection* const owner = found != owners().end() ? found->second : running;
+    if (owner != nullptr) owner->certificateFailure_ = error != nullptr ? error : "not verified";
     return 0;  // never connect to a server whose certificate failed
 }
 

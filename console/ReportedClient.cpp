@@ -1,0 +1,82 @@
+#include "console/ReportedClient.h"
+
+#include <string>
+#include <utility>
+
+namespace quib::console {
+
+namespace {
+
+std::u16string nameOf(MessengerUser& user) {
+    auto name = user.userName();
+    return name ? std::move(name).value() : std::u16string();
+}
+
+// A reply told once the client has taken it, to the contact by the name Quib knows them by.
+class ReportedSession final : public ImSession {
+public:
+    ReportedSession(std::shared_ptr<ImSession> inner, std::shared_ptr<MessengerUser> contact, EventSink* const& sink)
+        : inner_(std::move(inner)), contact_(std::move(contact)), sink_(sink) {}
+
+    Outcome sendText(const std::u16string& header, const std::u16string& text) override {
+        Outcome sent = inner_->sendText(header, text);
+        if (sent && sink_ != nullptr) sink_->sent(nameOf(*contact_), header, text);
+        return sent;
+    }
+    std::u16string conversationKey() const override { return inner_->conversationKey(); }
+
+private:
+    std::shared_ptr<ImSession> inner_;
+    std::shared_ptr<MessengerUser> contact_;
+    EventSink* const& sink_;
+};
+
+class ReportedClient final : public MessengerClient, private TextReceivedHandler {
+public:
+    ReportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink)
+        : inner_(std::move(inner)), sink_(sink) {}
+    ~ReportedClient() override { inner_->subscribe(nullptr); }
+    ReportedClient(const ReportedClient&) = delete;
+    ReportedClient& operator=(const ReportedClient&) = delete;
+
+    Result<std::u16string> localNickname() override { return inner_->localNickname(); }
+
+    Outcome setNickname(const std::u16string& nickname) override {
+        Outcome set = inner_->setNickname(nickname);
+        if (set && sink_ != nullptr) sink_->nickname(nickname);
+        return set;
+    }
+
+    Outcome setStatus(StatusCode code) override {
+        Outcome set = inner_->setStatus(code);
+        if (set && sink_ != nullptr) sink_->status(code);
+        return set;
+    }
+
+    void subscribe(TextReceivedHandler* handler) override {
+        handler_ = handler;
+        inner_->subscribe(handler == nullptr ? nullptr : this);
+    }
+
+private:
+    Outcome MSN_OnTextReceived(std::shared_ptr<ImSession> pIMSession, std::shared_ptr<MessengerUser> pSourceUser,
+                               const std::u16string& bstrMsgHeader, const std::u16string* bstrMsgText,
+                               bool* pfEnableDefault) override {
+        if (sink_ != nullptr && bstrMsgText != nullptr) sink_->contactSaid(nameOf(*pSourceUser), *bstrMsgText);
+        auto session = std::make_shared<ReportedSession>(std::move(pIMSession), pSourceUser, sink_);
+        return handler_->MSN_OnTextReceived(std::move(session), std::move(pSourceUser), bstrMsgHeader, bstrMsgText,
+                                            pfEnableDefault);
+    }
+
+    std::shared_ptr<MessengerClient> inner_;
+    EventSink* const& sink_;
+    TextReceivedHandler* handler_ = nullptr;
+};
+
+}  // namespace
+
+std::shared_ptr<MessengerClient> reportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink) {
+    return std::make_shared<ReportedClient>(std::move(inner), sink);
+}
+
+}  // namespace quib::console

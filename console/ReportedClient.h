@@ -1,0 +1,17 @@
+// A real client as the console shows it: what Quib did there (nickname,
+// status, each reply) and what a contact said are told to the event sink once
+// the client has taken it, naming the contact as Quib knows them. For the
+// backends whose contacts are people at their own programs.
+#pragma once
+
+#include <memory>
+
+#include "console/EventSink.h"
+#include "messenger/MessengerClient.h"
+
+namespace quib::console {
+
+// The sink is read at each event, so it may be set after the client is made; null: nowhere.
+std::shared_ptr<MessengerClient> reportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink);
+
+}  // namespace quib::console
