@@ -11,10 +11,12 @@
 #include "app/CommandLine.h"
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
+#include "app/XmppOptions.h"
 #include "messenger/purple/PurpleMessenger.h"
 #include "window/BuiltinMessenger.h"
 #include "window/PlatformChoice.h"
 #include "window/Startup.h"
+#include "window/XmppMessenger.h"
 
 namespace {
 
@@ -29,15 +31,22 @@ private:
 };
 
 std::string usage() {
-    return "usage: quib [--messenger builtin|purple|auto] [--config FILE] [--version]\n"
-           "            [--help]\n"
+    return "usage: quib [--messenger builtin|purple|xmpp|auto] [--config FILE]\n"
+           "            [--jid USER@DOMAIN --password-file FILE [--xmpp-server HOST:PORT]\n"
+           "             [--xmpp-ca FILE]] [--version] [--help]\n"
            "\n"
            "Quib in its own window, on Pidgin or Finch when either is running (over\n"
-           "D-Bus), else on the built-in messenger, whose conversation window opens\n"
-           "beside Quib's.\n"
+           "D-Bus), else on its own XMPP session when --jid is given, else on the\n"
+           "built-in messenger, whose conversation window opens beside Quib's.\n"
            "\n"
-           "  --messenger NAME    builtin, purple (Pidgin or Finch) or auto (the default)\n"
+           "  --messenger NAME    builtin, purple (Pidgin or Finch), xmpp (Quib's own\n"
+           "                      session) or auto (the default)\n"
            "  --config FILE       the settings file, instead of ~/.config/quib/quib.conf\n"
+           "  --jid USER@DOMAIN   the XMPP account Quib signs in to, as USER@DOMAIN/quib\n"
+           "  --password-file FILE  its password: the first line of a file only you can\n"
+           "                      read (mode 0600 or 0400)\n"
+           "  --xmpp-server HOST:PORT  the server, when the domain does not name it\n"
+           "  --xmpp-ca FILE      a certificate authority to trust beside the system's\n"
            "  --version           show the version and exit\n"
            "  --help, -h          show this and exit\n"
            "\n"
@@ -83,9 +92,13 @@ int main(int argc, char** argv) {
     bool help = false;
     bool version = false;
     std::optional<std::string> config;
-    const CommandOption known[] = {messengerOption(choice), configOption(config), versionOption(version),
-                                   helpOption(help)};
-    if (const Outcome parsed = parseCommandLine(arguments, known); !parsed) {
+    XmppAccountOptions xmpp;
+    std::vector<CommandOption> known = {messengerOption(choice), configOption(config), versionOption(version),
+                                        helpOption(help)};
+    for (CommandOption& option : xmppOptions(xmpp)) known.push_back(std::move(option));
+    Outcome parsed = parseCommandLine(arguments, known);
+    if (parsed && !help && !version) parsed = checkXmppAccount(xmpp, choice);
+    if (!parsed) {
         std::cerr << "quib: " << parsed.error() << "\n\n" << usage();
         return kExitUsage;
     }
@@ -118,9 +131,13 @@ int main(int argc, char** argv) {
     }
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quib"));
-    const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); });
-    const std::unique_ptr<MessengerBackend> messenger =
-        kind == MessengerKind::Purple ? std::make_unique<PurpleMessenger>() : window::builtinMessenger();
+    const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); }, xmpp.configured());
+    std::unique_ptr<MessengerBackend> messenger;
+    switch (kind) {
+        case MessengerKind::Purple: messenger = std::make_unique<PurpleMessenger>(); break;
+        case MessengerKind::Xmpp: messenger = window::xmppMessenger(xmpp); break;
+        case MessengerKind::Builtin: messenger = window::builtinMessenger(); break;
+    }
     AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
     return window::runQuib(
         attaching, messenger->windows(),

@@ -246,6 +246,7 @@ void XmppClient::connected() {
             phase_ = Phase::Online;
             retryDelay_ = kFirstRetry;
             setAgain_ = true;
+            if (wake_) wake_();
             return;
         case Phase::Idle:
         case Phase::Online:
@@ -274,6 +275,7 @@ void XmppClient::ended(const XmppEnded& ended) {
             retryDelay_ = kFirstRetry;
             nextAttempt_ = now_() + retryDelay_;
             phase_ = Phase::Waiting;
+            if (wake_) wake_();
             return;
         case Phase::Reconnecting:
             if (!worthRetrying(ended.loss)) {
@@ -285,6 +287,7 @@ void XmppClient::ended(const XmppEnded& ended) {
             retryDelay_ = std::min<std::chrono::milliseconds>(retryDelay_ * 2, kLongestRetry);
             nextAttempt_ = now_() + retryDelay_;
             phase_ = Phase::Waiting;
+            if (wake_) wake_();
             return;
         case Phase::Idle:
         case Phase::Waiting:
@@ -295,7 +298,10 @@ void XmppClient::ended(const XmppEnded& ended) {
 void XmppClient::received(const XmlElement& stanza) {
     if (stanza.name == "message") {
         auto read = readMessage(stanza, ownBare());
-        if (auto* answerable = std::get_if<Answerable>(&read)) waiting_.push_back(std::move(*answerable));
+        if (auto* answerable = std::get_if<Answerable>(&read)) {
+            waiting_.push_back(std::move(*answerable));
+            if (wake_) wake_();
+        }
         return;
     }
     if (stanza.name != "iq") return;

@@ -83,6 +83,9 @@ public:
     std::optional<Clock::time_point> wakeAt() const;
     // Answers the messages that arrived, signs in again when it is time, sends again what Quib set.
     void tick();
+    // Told whenever tick() gets work, also while the loop is not running the session (a message that
+    // came in while Restore waited for the server): a loop that only re-arms after its own runs needs it.
+    void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
     // For the sessions and users it hands out.
     Outcome reply(const Answerable& to, const std::u16string& text);
@@ -125,6 +128,7 @@ private:
     Now now_;
     XmppTimeouts timeouts_;
     TextReceivedHandler* handler_ = nullptr;
+    std::function<void()> wake_;
 
     Phase phase_ = Phase::Idle;
     XmppEnded lastEnd_;

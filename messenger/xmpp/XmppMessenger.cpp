@@ -36,6 +36,7 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     client_.reset();
     connection_ = std::make_unique<StropheConnection>(std::move(settings));
     auto client = std::make_shared<XmppClient>(*connection_, address.value(), notice_);
+    client->setWake(wake_);
     if (Outcome started = client->start(); !started)
         return Created::failure("could not sign in to XMPP as " + address.value().full() + ": " + started.error());
     client_ = client;

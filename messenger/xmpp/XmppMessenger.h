@@ -51,10 +51,13 @@ public:
 
     XmppWait waiting() const;
     void run();
+    // Told when the session has work outside a run (see XmppClient::setWake); set before create().
+    void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
 private:
     XmppAccount account_;
     Notice notice_;
+    std::function<void()> wake_;
     NoConversationWindows windows_;
     std::unique_ptr<StropheConnection> connection_;
     std::weak_ptr<XmppClient> client_;

@@ -15,16 +15,22 @@ TEST(ChooseMessenger, TheBusIsAskedOnlyWhenTheChoiceIsLeftToIt) {
         bool onBus;
         MessengerKind kind;
         int asked;
+        bool xmppAccount = false;
     };
     const Case cases[] = {
         {MessengerChoice::Builtin, true, MessengerKind::Builtin, 0},
         {MessengerChoice::Purple, false, MessengerKind::Purple, 0},
         {MessengerChoice::Auto, true, MessengerKind::Purple, 1},
         {MessengerChoice::Auto, false, MessengerKind::Builtin, 1},
+        {MessengerChoice::Xmpp, true, MessengerKind::Xmpp, 0},
+        // Pidgin or Finch running comes first, then an XMPP account given, then the built-in messenger.
+        {MessengerChoice::Auto, true, MessengerKind::Purple, 1, true},
+        {MessengerChoice::Auto, false, MessengerKind::Xmpp, 1, true},
+        {MessengerChoice::Builtin, false, MessengerKind::Builtin, 0, true},
     };
     for (const Case& c : cases) {
         int asked = 0;
-        EXPECT_EQ(chooseMessenger(c.choice, [&] { return ++asked, c.onBus; }), c.kind);
+        EXPECT_EQ(chooseMessenger(c.choice, [&] { return ++asked, c.onBus; }, c.xmppAccount), c.kind);
         EXPECT_EQ(asked, c.asked);
     }
 }
@@ -45,6 +51,8 @@ TEST(AttachingFactory, SaysWhereQuibIsOnceAttachedAndHowToGoOnWhenPidginOrFinchF
         {"in the console's name", MessengerKind::Builtin, false, true, nullptr,
          "quib-console: attached to the built-in messenger\n", "quib-console"},
         {"attached, nowhere to tell", MessengerKind::Purple, false, false, nullptr, ""},
+        {"xmpp signed in", MessengerKind::Xmpp, false, true, nullptr, "quib: signed in to XMPP with Quib's own session\n"},
+        {"xmpp fails with its own reason", MessengerKind::Xmpp, true, true, "the messenger is not installed", ""},
         {"builtin fails as it is", MessengerKind::Builtin, true, true, "the messenger is not installed", ""},
         {"purple fails with a way on", MessengerKind::Purple, true, true,
          "the messenger is not installed (Pidgin or Finch must be running with an account signed in; or start with "

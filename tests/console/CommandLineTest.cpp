@@ -93,6 +93,9 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
 }
 
 TEST_F(CommandLine, AnOptionNotUnderstoodIsNamedWithExitTwo) {
+    const std::string kPasswordHint =
+        "--password: the password is never given on the command line, where others can see it; put it in a fi"
+        "le only you can read and give --password-file";
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -101,18 +104,32 @@ TEST_F(CommandLine, AnOptionNotUnderstoodIsNamedWithExitTwo) {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"-x"}, "unknown option \"-x\""},
         {{"stray"}, "unknown option \"stray\""},
-        {{"--messenger"}, "--messenger needs builtin, purple or auto"},
-        {{"--messenger", "nope"}, "--messenger needs builtin, purple or auto"},
-        {{"--messenger=nope"}, "--messenger needs builtin, purple or auto"},
+        {{"--messenger"}, "--messenger needs builtin, purple, xmpp or auto"},
+        {{"--messenger", "nope"}, "--messenger needs builtin, purple, xmpp or auto"},
+        {{"--messenger=nope"}, "--messenger needs builtin, purple, xmpp or auto"},
         {{"--help=yes"}, "--help takes no value"},
         {{"--version=2"}, "--version takes no value"},
         {{"--messenger=builtin", "--bogus"}, "unknown option \"--bogus\""},
+        // Quib's own XMPP account: the password never on the command line, the account whole.
+        {{"--password", "s3cret"}, kPasswordHint},
+        {{"--password=s3cret"}, kPasswordHint},
+        {{"--messenger", "xmpp"}, "--messenger xmpp needs --jid USER@DOMAIN"},
+        {{"--jid", "me@example.org"}, "--jid needs --password-file FILE as well"},
+        {{"--jid", "example.org"}, "--jid needs USER@DOMAIN"},
+        {{"--xmpp-server", "example.org"}, "--xmpp-server needs HOST:PORT (no port: \"example.org\")"},
+        {{"--xmpp-server", "example.org:0"},
+         "--xmpp-server needs HOST:PORT (the port must be a number from 1 to 65535: \"example.org:0\")"},
+        {{"--xmpp-server", "example.org:70000"},
+         "--xmpp-server needs HOST:PORT (the port must be a number from 1 to 65535: \"example.org:70000\")"},
+        {{"--xmpp-server", "::1:5222"},
+         "--xmpp-server needs HOST:PORT (an IPv6 address goes in brackets: \"::1:5222\")"},
     };
     for (const Program& program : programs()) {
         for (const Case& c : cases) {
             const Ran refused = run(program.path, c.arguments, kNoDisplay);
             EXPECT_EQ(refused.exitCode, 2) << program.name << " " << c.arguments.back();
             EXPECT_TRUE(refused.err.starts_with(program.name + ": " + c.message + "\n")) << refused.err;
+            EXPECT_EQ(refused.err.find("s3cret"), std::string::npos) << "the password is not echoed";
             EXPECT_EQ(refused.out, "") << program.name;
         }
     }

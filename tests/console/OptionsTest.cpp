@@ -60,8 +60,8 @@ TEST(ConsoleOptionsTest, WrongArgumentsAreRefusedByName) {
         {{"--json", "--contact"}, "--contact"},
         {{"--contact="}, "--contact needs a name"},
         {{"--json=1"}, "--json takes no value"},
-        {{"--messenger=nope"}, "--messenger needs builtin, purple or auto"},
-        {{"--messenger"}, "--messenger needs builtin, purple or auto"},
+        {{"--messenger=nope"}, "--messenger needs builtin, purple, xmpp or auto"},
+        {{"--messenger"}, "--messenger needs builtin, purple, xmpp or auto"},
         {{"--messenger", "--json"}, "--messenger needs"},
         {{"-json"}, "-json"},
     };

@@ -1,0 +1,558 @@
+"""Quib on its own XMPP session, end to end, through one of the two programs.
+
+    xmpp_e2e.py console QUIB-CONSOLE      quib-console --json --messenger xmpp
+    xmpp_e2e.py window QUIB               quib under QT_QPA_PLATFORM=offscreen
+
+Runs on a private network on 127.0.0.1: an XMPP server (prosody) that insists
+on TLS, with a certificate signed by a certificate authority this test makes
+with openssl; the user "me", who has published the nickname "Me" and whose
+roster names the contact "Ann Example"; the contact "ann" and the user's own
+other device "me@localhost/phone", both scripted with slixmpp.
+
+1. Quib refuses to start, with a message and exit code 1 (the window program
+   says it and waits in its message box), for a password file others can
+   read, a wrong password and a server certificate it cannot verify.
+2. Quib signs in: the contact sees the tagged nickname (as a notification and
+   when asking) and the user Away; "hi" is answered; a room's message and the
+   user's other device are not; a message that waited in the server's offline
+   store is not answered hours late.
+3. The server restarts while Quib runs: Quib says so, signs in again, the
+   contact sees the tag and Away again, and "hi" is answered again.
+4. (console) Restore Original Nickname: the contact sees the original
+   nickname and the user available. Then, for a user who never published a
+   nickname, Restore leaves nothing published.
+
+Every wait is bounded; every process started here is stopped at the end.
+"""
+
+import asyncio
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import slixmpp
+
+MODE, PROGRAM = sys.argv[1], sys.argv[2]
+WAIT = 15.0        # the longest any one expected thing may take, in seconds
+DEADLINE = 150.0   # the whole run, inside CTest's timeout
+DOMAIN = "localhost"
+ME, ME_PASSWORD, ME_NICK = "me@localhost", "me-secret", "Me"
+ANN, ANN_PASSWORD, ANN_ROSTER_NAME = "ann@localhost", "ann-secret", "Ann Example"
+NOBODY, NOBODY_PASSWORD = "nobody@localhost", "nobody-secret"  # a user without a published nickname
+TAG = " [Quib Loaded]"
+NICK_NODE = "http://jabber.org/protocol/nick"
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failed(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def listening(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1):
+            return True
+    except OSError:
+        return False
+
+
+async def until(probe, what, timeout=WAIT):
+    """Asks probe() every 50 ms until it gives something true; fails after timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        got = probe()
+        if asyncio.iscoroutine(got):
+            got = await got
+        if got:
+            return got
+        check(time.monotonic() < end, f"timed out waiting until {what}")
+        await asyncio.sleep(0.05)
+
+
+async def within(awaitable, what, timeout=WAIT):
+    try:
+        return await asyncio.wait_for(awaitable, timeout)
+    except asyncio.TimeoutError:
+        raise Failed(f"timed out waiting for {what}")
+
+
+def stop_process(process):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=WAIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+class Network:
+    """prosody with TLS in a throw-away folder, its certificate authority and the users' files."""
+
+    def __init__(self, root):
+        self.root = root
+        self.port = free_port()
+        self.prosody = None
+        self.certs = os.path.join(root, "certs")
+        self.ca = os.path.join(self.certs, "ca.crt")
+        os.makedirs(self.certs)
+        os.makedirs(os.path.join(root, "data"))
+        self.make_certificates()
+        self.config = os.path.join(root, "prosody.cfg.lua")
+        self.write_config()
+        for user, password in (("me", ME_PASSWORD), ("ann", ANN_PASSWORD), ("nobody", NOBODY_PASSWORD)):
+            subprocess.run(["prosodyctl", "--config", self.config, "register", user, DOMAIN, password],
+                           check=True, timeout=WAIT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        rosters = os.path.join(root, "data", DOMAIN, "roster")
+        os.makedirs(rosters, exist_ok=True)
+        # nobody's roster has no name for ann: Quib falls back to her address's local part.
+        for user, contact, name in (("me", ANN, ANN_ROSTER_NAME), ("nobody", ANN, "")):
+            with open(os.path.join(rosters, user + ".dat"), "w") as f:
+                f.write('return {\n\t[false] = { ["version"] = 1; };\n'
+                        f'\t["{contact}"] = {{ ["subscription"] = "both"; ["groups"] = {{}}; ["name"] = "{name}"; }};\n'
+                        '};\n')
+        # ann has both users in her roster.
+        with open(os.path.join(rosters, "ann.dat"), "w") as f:
+            f.write('return {\n\t[false] = { ["version"] = 1; };\n'
+                    f'\t["{ME}"] = {{ ["subscription"] = "both"; ["groups"] = {{}}; ["name"] = "Me"; }};\n'
+                    f'\t["{NOBODY}"] = {{ ["subscription"] = "both"; ["groups"] = {{}}; ["name"] = "Nobody"; }};\n'
+                    '};\n')
+
+    def make_certificates(self):
+        def openssl(*args):
+            subprocess.run(["openssl", *args], check=True, timeout=WAIT, cwd=self.certs,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.crt",
+                "-days", "2", "-subj", "/CN=Quib Test Authority")
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "localhost.key", "-out", "localhost.csr",
+                "-subj", "/CN=localhost")
+        with open(os.path.join(self.certs, "names.cnf"), "w") as f:
+            f.write("subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n")
+        openssl("x509", "-req", "-in", "localhost.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+                "-out", "localhost.crt", "-days", "2", "-extfile", "names.cnf")
+
+    def write_config(self):
+        with open(self.config, "w") as f:
+            f.write(f"""
+run_as_root = true
+pidfile = "{self.root}/prosody.pid"
+data_path = "{self.root}/data"
+certificates = "{self.certs}"
+log = {{ info = "{self.root}/prosody.log" }}
+interfaces = {{ "127.0.0.1" }}
+c2s_ports = {{ {self.port} }}
+c2s_direct_tls_ports = {{ }}
+s2s_ports = {{ }}
+http_ports = {{ }}
+https_ports = {{ }}
+c2s_require_encryption = true
+authentication = "internal_hashed"
+modules_enabled = {{ "roster", "saslauth", "tls", "disco", "ping", "pep", "private", "offline" }}
+modules_disabled = {{ "s2s" }}
+VirtualHost "{DOMAIN}"
+  ssl = {{ certificate = "{self.certs}/localhost.crt", key = "{self.certs}/localhost.key" }}
+""")
+
+    def start(self):
+        self.prosody = subprocess.Popen(["prosody", "--config", self.config, "-F"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    async def listening(self):
+        await until(lambda: listening(self.port), "prosody listens")
+
+    def stop(self):
+        stop_process(self.prosody)
+        self.prosody = None
+
+    def password_file(self, name, password, mode=0o600):
+        path = os.path.join(self.root, name)
+        with open(path, "w") as f:
+            f.write(password + "\n")
+        os.chmod(path, mode)
+        return path
+
+
+class Contact(slixmpp.ClientXMPP):
+    """Someone at their own program: what they receive from the user (by the sending resource) and the
+    user's presence and published nickname as they see them."""
+
+    def __init__(self, net, jid=ANN + "/script", password=ANN_PASSWORD, watch=ME):
+        super().__init__(jid, password)
+        self.net = net
+        self.watch = watch
+        self.ca_certs = net.ca
+        for plugin in ("xep_0030", "xep_0060", "xep_0115", "xep_0163", "xep_0172", "xep_0199"):
+            self.register_plugin(plugin)
+        self.started = asyncio.Event()
+        self.received = asyncio.Queue()
+        self.shows = asyncio.Queue()
+        self.nicks = asyncio.Queue()
+        self.quib_resource = None
+        self.add_event_handler("session_start", self.on_start)
+        self.add_event_handler("message", self.on_message)
+        self.add_event_handler("presence", self.on_presence)
+        self.add_event_handler("user_nick_publish", self.on_nick)
+        self.add_event_handler("user_nick_retract", lambda message: self.nicks.put_nowait(""))
+
+    async def on_start(self, _):
+        self.send_presence()
+        await self.get_roster()
+        self.started.set()
+
+    def on_message(self, message):
+        if message["type"] in ("chat", "normal") and message["from"].bare == self.watch and message["body"]:
+            self.received.put_nowait((message["from"].resource, message["type"], message["body"]))
+
+    def on_presence(self, presence):
+        if presence["from"].bare != self.watch or presence["from"] == self.boundjid:
+            return
+        if presence["type"] in ("available", "away", "xa", "dnd", "chat"):
+            self.shows.put_nowait((presence["from"].resource, presence["show"] or "available",
+                                   presence["priority"]))
+
+    def on_nick(self, message):
+        if message["from"].bare == self.watch:
+            nick = message.xml.find(".//{%s}nick" % NICK_NODE)
+            self.nicks.put_nowait(nick.text or "" if nick is not None else "")
+
+    def go_online(self):
+        self.connect(("127.0.0.1", self.net.port), use_ssl=False, force_starttls=True)
+
+    async def online(self):
+        self.go_online()
+        await within(self.started.wait(), f"{self.boundjid} signing in")
+
+    def say(self, text, to=ME, kind="chat"):
+        self.send_message(mto=to, mbody=text, mtype=kind)
+
+    async def next_message(self, what):
+        return await within(self.received.get(), what)
+
+    async def expect(self, text, what):
+        resource, _, body = await self.next_message(what)
+        check(body == text, f"{what}: expected {text!r}, got {body!r}")
+        check(resource == "quib", f"{what}: came from the resource {resource!r}, not Quib's")
+
+    async def sees(self, show, what):
+        """The user's Quib resource shown so; gives its priority."""
+        end = time.monotonic() + WAIT
+        while True:
+            try:
+                resource, seen, priority = await asyncio.wait_for(self.shows.get(), max(0.01, end - time.monotonic()))
+            except asyncio.TimeoutError:
+                raise Failed(f"the contact never saw {what}")
+            if resource == "quib" and seen == show:
+                self.quib_resource = self.watch + "/quib"
+                return priority
+
+    async def sees_nick(self, nick, what):
+        """The nickname notified by the server (the newest one it sent), and the one asked for now."""
+        end = time.monotonic() + WAIT
+        while True:
+            try:
+                seen = await asyncio.wait_for(self.nicks.get(), max(0.01, end - time.monotonic()))
+            except asyncio.TimeoutError:
+                raise Failed(f"the contact was never told {what}")
+            if seen == nick:
+                break
+        asked = await self.asked_nick()
+        check(asked == nick, f"{what}: asked, the server gives {asked!r}")
+
+    async def asked_nick(self):
+        """The user's published nickname as the server gives it to whoever asks; "" for none."""
+        try:
+            answer = await self.plugin["xep_0060"].get_items(jid=self.watch, node=NICK_NODE, max_items=1,
+                                                             timeout=WAIT)
+        except slixmpp.exceptions.IqError as error:
+            check(error.condition == "item-not-found", f"asking for the nickname: {error.condition}")
+            return ""
+        nicks = answer.xml.findall(".//{%s}nick" % NICK_NODE)
+        return (nicks[-1].text or "") if nicks else ""
+
+    async def round_trip(self):
+        """A ping to the server: whatever the server had for this contact before its answer is in."""
+        await self.plugin["xep_0199"].ping(jid=DOMAIN, timeout=WAIT)
+
+    def drained(self):
+        got = []
+        while not self.received.empty():
+            got.append(self.received.get_nowait())
+        return got
+
+
+class Quib:
+    """One of the two programs on Quib's own session, with its events (the console's JSON lines) and its
+    standard error."""
+    started = []
+
+    def __init__(self, net, password_file, jid=ME, ca=True):
+        Quib.started.append(self)
+        self.args = ["--messenger", "xmpp", "--jid", jid, "--password-file", password_file,
+                     "--xmpp-server", f"127.0.0.1:{net.port}"]
+        if ca:
+            self.args += ["--xmpp-ca", net.ca]
+        self.process = None
+        self.events = asyncio.Queue()
+        self.stderr = b""
+
+    async def start(self):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        args = [PROGRAM, "--json"] + self.args if MODE == "console" else [PROGRAM] + self.args
+        self.process = await asyncio.create_subprocess_exec(*args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                                            stderr=subprocess.PIPE, env=env)
+        asyncio.ensure_future(self.read_events())
+        asyncio.ensure_future(self.read_errors())
+
+    async def read_events(self):
+        while line := await self.process.stdout.readline():
+            if MODE == "console":
+                self.events.put_nowait(json.loads(line))
+
+    async def read_errors(self):
+        while chunk := await self.process.stderr.read(4096):
+            self.stderr += chunk
+
+    def errors(self):
+        return self.stderr.decode(errors="replace")
+
+    async def said(self, text, what):
+        await until(lambda: text.encode() in self.stderr, f"{what} (standard error: {self.errors()!r})")
+
+    async def expect(self, *expected, skipping=()):
+        """The next events are these; events of the kinds skipped may come before each."""
+        for wanted in expected:
+            while True:
+                got = await within(self.events.get(), f"Quib's {wanted.get('event')} event; its errors: {self.errors()}")
+                if got.get("event") not in skipping:
+                    break
+            for key, value in wanted.items():
+                check(got.get(key) == value, f"expected Quib's event {wanted}, got {got}")
+
+    def command(self, name):
+        self.process.stdin.write((json.dumps({"command": name}) + "\n").encode())
+
+    def running(self):
+        return self.process.returncode is None
+
+    async def end(self):
+        if MODE == "console":
+            self.process.stdin.close()
+        else:
+            self.process.terminate()
+        return await within(self.process.wait(), "Quib to end")
+
+    def stop(self):
+        if self.process is not None and self.process.returncode is None:
+            self.process.kill()
+
+
+async def refused(net, password_file, said, what, **options):
+    """Quib does not start: the console exits 1 with the message; the window program shows it in its
+    message box, after saying it on standard error."""
+    quib = Quib(net, password_file, **options)
+    await quib.start()
+    await quib.said(said, what)
+    if MODE == "console":
+        code = await within(quib.process.wait(), f"Quib ending after {what}")
+        check(code == 1, f"{what}: Quib ended with {code}, not 1")
+    else:
+        await asyncio.sleep(0)
+        check(quib.running(), f"{what}: the window program shows its message box")
+        quib.stop()
+        await quib.process.wait()
+    print(f"ok: {what}", flush=True)
+
+
+async def refusals(net, good):
+    loose = net.password_file("readable-by-all", ME_PASSWORD, 0o644)
+    await refused(net, loose, f"the password file {loose} can be read or changed by others (mode 0644)",
+                  "a world-readable password file is refused, named")
+    wrong = net.password_file("wrong-password", "not-the-password")
+    await refused(net, wrong, "the server refused the password", "a wrong password is refused")
+    await refused(net, good, "the server's certificate is not trusted", "an untrusted certificate is refused",
+                  ca=False)
+
+
+async def publish_users_nickname(net):
+    """The user's other device publishes the nickname "Me", as the user's own client would."""
+    phone = Contact(net, ME + "/phone", ME_PASSWORD, watch=ME)
+    await phone.online()
+    await phone.plugin["xep_0172"].publish_nick(ME_NICK, timeout=WAIT)
+    return phone
+
+
+async def answered_as_it_should(net, quib, ann, phone):
+    priority = await ann.sees("away", "the user away")
+    check(priority == 127, f"Quib's resource has the priority {priority}, not 127")
+    await ann.sees_nick(ME_NICK + TAG, "the tagged nickname")
+    print("ok: the contact sees the tagged nickname and Away", flush=True)
+
+    ann.say("hi")
+    await ann.expect("Hello ", "the reply to hi")
+    if MODE == "console":
+        await quib.expect({"event": "sent", "to": ANN_ROSTER_NAME, "text": "Hello "},
+                          {"event": "log", "line": ANN_ROSTER_NAME + ": Hello"}, {"event": "mood", "level": 5})
+    print("ok: hi is answered, to the roster name", flush=True)
+
+    # A room's message to Quib's resource, and the user's own other device, to Quib and to the bare address.
+    ann.say("hi", to=ME + "/quib", kind="groupchat")
+    phone.say("hi", to=ME + "/quib")
+    phone.say("hi", to=ME)
+    await phone.round_trip()
+    # The next thing ann receives answers her next message: nothing came in between.
+    ann.say("ty")
+    await ann.expect(ANN_ROSTER_NAME + ":) No Problem ", "the reply to ty, the first after the unanswered")
+    await phone.round_trip()
+    to_phone = [m for m in phone.drained() if m[0] == "quib"]
+    check(not to_phone, f"Quib answered the user's own device: {to_phone}")
+    print("ok: a room's message and the user's other device are not answered", flush=True)
+
+
+async def server_restart(net, quib, ann_before):
+    ann_before.disconnect()
+    net.stop()
+    await quib.said("lost the connection to the XMPP server", "Quib saying the connection was lost")
+    check(quib.running(), "Quib keeps running while the server is away")
+    net.start()
+    await net.listening()
+    await quib.said("connected to the XMPP server again", "Quib saying it is back")
+    check(quib.stderr.count(b"lost the connection") == 1, f"the loss is said once: {quib.errors()!r}")
+    ann = Contact(net)
+    await ann.online()
+    await ann.sees("away", "the user away after the restart")
+    check(await ann.asked_nick() == ME_NICK + TAG, "the tagged nickname after the restart")
+    ann.say("hi")
+    await ann.expect("Hello ", "the reply to hi after the restart")
+    print("ok: the server restarted while Quib ran; Quib came back tagged and Away", flush=True)
+    return ann
+
+
+async def restore(quib, ann):
+    quib.command("restore")
+    # The replies just given are told as well, and may still be on their way.
+    await quib.expect({"event": "nickname", "text": ME_NICK}, {"event": "status", "code": 2},
+                      skipping=("sent", "log", "mood"))
+    await ann.sees("available", "the user available after Restore")
+    await ann.sees_nick(ME_NICK, "the original nickname after Restore")
+    print("ok: Restore is seen by the contact", flush=True)
+
+
+async def restore_without_nickname(net):
+    """A user who never published a nickname: the local part is tagged, and Restore leaves nothing. A
+    message that waited in the server's offline store meanwhile is not answered hours late."""
+    watcher = Contact(net, ANN + "/watcher", ANN_PASSWORD, watch=NOBODY)
+    await watcher.online()
+    watcher.say("hi", to=NOBODY)
+    await watcher.round_trip()
+    quib = Quib(net, net.password_file("nobody-password", NOBODY_PASSWORD), jid=NOBODY)
+    await quib.start()
+    await quib.expect({"event": "nickname", "text": "nobody" + TAG}, {"event": "status", "code": 34})
+    await watcher.sees("away", "nobody away")
+    watcher.say("ty", to=NOBODY)
+    # Named by the local part: nobody's roster has no name for ann, and ann published no nickname.
+    await watcher.expect("ann:) No Problem ", "the reply to ty, the first: the stored hi got none")
+    await until(watcher.asked_nick, "the contact sees nobody's tagged nickname")
+    check(await watcher.asked_nick() == "nobody" + TAG, "nobody's tagged nickname")
+    quib.command("restore")
+    await quib.expect({"event": "nickname", "text": "nobody"}, {"event": "status", "code": 2},
+                      skipping=("sent", "log", "mood"))
+    await watcher.sees("available", "nobody available after Restore")
+    published = await watcher.asked_nick()
+    check(published == "", f"nothing is published after Restore, but {published!r} is")
+    code = await quib.end()
+    check(code == 0, f"Quib ended with {code}: {quib.errors()}")
+    watcher.disconnect()
+    print("ok: without a published nickname, Restore leaves none", flush=True)
+
+
+async def scenario(net, undo):
+    net.start()
+    await net.listening()
+    good = net.password_file("password", ME_PASSWORD)
+    await refusals(net, good)
+
+    phone = await publish_users_nickname(net)
+    undo(phone.disconnect)
+    ann = Contact(net)
+    undo(lambda: ann.disconnect())
+    await ann.online()
+    await ann.sees_nick(ME_NICK, "the user's own nickname before Quib")
+
+    quib = Quib(net, good)
+    await quib.start()
+    if MODE == "console":
+        await quib.expect({"event": "nickname", "text": ME_NICK + TAG}, {"event": "status", "code": 34})
+        # No conversation window: no greeting; the mood is shown and start-up is done.
+        await quib.expect({"event": "mood", "level": 0})
+    await quib.said("quib: signed in to XMPP with Quib's own session", "Quib saying where it is")
+    await answered_as_it_should(net, quib, ann, phone)
+
+    phone.disconnect()
+    ann = await server_restart(net, quib, ann)
+    undo(lambda: ann.disconnect())
+
+    if MODE == "console":
+        await restore(quib, ann)
+        ann.say("hi")
+        await ann.expect("Hello ", "the reply to hi after Restore")
+        code = await quib.end()
+        check(code == 0, f"Quib ended with {code}: {quib.errors()}")
+        await restore_without_nickname(net)
+    else:
+        await quib.end()
+    check(b"secret" not in quib.stderr, "the password never shows")
+
+
+def main():
+    async def run():
+        root = tempfile.mkdtemp(prefix="quib-xmpp-")
+        net = Network(root)
+        undo = []
+        try:
+            await asyncio.wait_for(scenario(net, undo.append), DEADLINE)
+            print(f"Quib's own XMPP session worked end to end through {MODE}")
+            return 0
+        except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
+            print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
+            for started in Quib.started:
+                print(f"--- Quib's standard error\n{started.errors()}")
+            log = os.path.join(root, "prosody.log")
+            if os.path.exists(log):
+                with open(log, errors="replace") as f:
+                    print("--- prosody.log (end)\n" + "".join(f.readlines()[-30:]))
+            return 1
+        finally:
+            for started in Quib.started:
+                started.stop()
+            for step in reversed(undo):
+                step()
+            net.stop()
+            shutil.rmtree(root, ignore_errors=True)
+
+    def interrupted(signum, _):
+        raise SystemExit(128 + signum)
+
+    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(s, interrupted)
+    sys.exit(asyncio.run(run()))
+
+
+if __name__ == "__main__":
+    main()
