@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "settings/SettingsFile.h"
+#include "settings/SettingsReader.h"
+
 namespace quib {
 
 Outcome parseXmppServer(std::string_view text, XmppAccountOptions& account) {
@@ -63,11 +66,39 @@ std::vector<CommandOption> xmppOptions(XmppAccountOptions& account) {
     };
 }
 
+Outcome takeSettingsAccount(XmppAccountOptions& account, const XmppAccountKeys& keys,
+                            const std::filesystem::path& settingsFolder) {
+    if (!account.jid.empty() || keys.jid.empty()) return Outcome::success();
+    if (keys.jid.find('@') == std::string::npos) return Outcome::failure("xmpp-jid in the settings file needs USER@DOMAIN");
+    const auto inFolder = [&](const std::string& file) {
+        const std::filesystem::path path(file);
+        return path.is_relative() ? (settingsFolder / path).string() : file;
+    };
+    account.jid = keys.jid;
+    if (account.passwordFile.empty() && !keys.passwordFile.empty()) account.passwordFile = inFolder(keys.passwordFile);
+    if (account.caFile.empty() && !keys.ca.empty()) account.caFile = inFolder(keys.ca);
+    if (account.host.empty() && !keys.server.empty()) {
+        if (Outcome parsed = parseXmppServer(keys.server, account); !parsed)
+            return Outcome::failure("xmpp-server in the settings file: " + parsed.error());
+    }
+    return Outcome::success();
+}
+
+Outcome readSettingsAccount(XmppAccountOptions& account, const std::optional<std::string>& namedFile) {
+    const auto place = settingsPlace(namedFile);
+    if (!place) return Outcome::success();
+    const auto text = SettingsFile(place->path).read();
+    if (!text || !text.value().exists) return Outcome::success();
+    return takeSettingsAccount(account, readSettings(text.value().text).settings.xmpp, place->path.parent_path());
+}
+
 Outcome checkXmppAccount(const XmppAccountOptions& account, MessengerChoice choice) {
     const bool wanted = choice == MessengerChoice::Xmpp || (choice == MessengerChoice::Auto && account.configured());
     if (!wanted) return Outcome::success();
-    if (account.jid.empty()) return Outcome::failure("--messenger xmpp needs --jid USER@DOMAIN");
-    if (account.passwordFile.empty()) return Outcome::failure("--jid needs --password-file FILE as well");
+    if (account.jid.empty())
+        return Outcome::failure("--messenger xmpp needs --jid USER@DOMAIN (or xmpp-jid in the settings file)");
+    if (account.passwordFile.empty())
+        return Outcome::failure("--jid needs --password-file FILE as well (or xmpp-password-file in the settings file)");
     return Outcome::success();
 }
 

@@ -62,6 +62,8 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
     };
     for (CommandOption& option : xmppOptions(options.xmpp)) known.push_back(std::move(option));
     if (Outcome parsed = parseCommandLine(arguments, known); !parsed) return Result<ConsoleOptions>::failure(parsed);
+    if (Outcome taken = readSettingsAccount(options.xmpp, options.config); !taken && !options.help && !options.version)
+        return Result<ConsoleOptions>::failure(taken);
     if (Outcome complete = checkXmppAccount(options.xmpp, options.messenger);
         !complete && !options.help && !options.version)
         return Result<ConsoleOptions>::failure(complete);

@@ -113,8 +113,9 @@ TEST_F(CommandLine, AnOptionNotUnderstoodIsNamedWithExitTwo) {
         // Quib's own XMPP account: the password never on the command line, the account whole.
         {{"--password", "s3cret"}, kPasswordHint},
         {{"--password=s3cret"}, kPasswordHint},
-        {{"--messenger", "xmpp"}, "--messenger xmpp needs --jid USER@DOMAIN"},
-        {{"--jid", "me@example.org"}, "--jid needs --password-file FILE as well"},
+        {{"--messenger", "xmpp"}, "--messenger xmpp needs --jid USER@DOMAIN (or xmpp-jid in the settings file)"},
+        {{"--jid", "me@example.org"},
+         "--jid needs --password-file FILE as well (or xmpp-password-file in the settings file)"},
         {{"--jid", "example.org"}, "--jid needs USER@DOMAIN"},
         {{"--xmpp-server", "example.org"}, "--xmpp-server needs HOST:PORT (no port: \"example.org\")"},
         {{"--xmpp-server", "example.org:0"},

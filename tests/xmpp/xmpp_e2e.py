@@ -12,7 +12,8 @@ other device "me@localhost/phone", both scripted with slixmpp.
 1. Quib refuses to start, with a message and exit code 1 (the window program
    says it and waits in its message box), for a password file others can
    read, a wrong password and a server certificate it cannot verify.
-2. Quib signs in: the contact sees the tagged nickname (as a notification and
+2. Quib signs in (the window program with the account in its settings file
+   and --messenger auto): the contact sees the tagged nickname (as a notification and
    when asking) and the user Away; "hi" is answered; a room's message and the
    user's other device are not; a message that waited in the server's offline
    store is not answered hours late.
@@ -302,18 +303,31 @@ class Quib:
     standard error."""
     started = []
 
-    def __init__(self, net, password_file, jid=ME, ca=True):
+    def __init__(self, net, password_file, jid=ME, ca=True, from_settings=False):
         Quib.started.append(self)
-        self.args = ["--messenger", "xmpp", "--jid", jid, "--password-file", password_file,
-                     "--xmpp-server", f"127.0.0.1:{net.port}"]
+        # A settings folder of its own: nothing of the machine's user reaches the run.
+        self.config_home = os.path.join(net.root, f"config-{len(Quib.started)}")
+        os.makedirs(os.path.join(self.config_home, "quib"))
+        account = {"jid": jid, "password-file": password_file, "server": f"127.0.0.1:{net.port}"}
         if ca:
-            self.args += ["--xmpp-ca", net.ca]
+            account["ca"] = net.ca
+        if from_settings:
+            # The account in the settings file, and the choice left to Quib: no Pidgin or Finch here.
+            shutil.copy(password_file, os.path.join(self.config_home, "quib", "password"))
+            account["password-file"] = "password"
+            with open(os.path.join(self.config_home, "quib", "quib.conf"), "w") as f:
+                f.write("".join(f"xmpp-{key} = {value}\n" for key, value in account.items()))
+            self.args = ["--messenger", "auto"]
+        else:
+            self.args = ["--messenger", "xmpp", "--jid", jid, "--password-file", password_file,
+                         "--xmpp-server", account["server"]] + (["--xmpp-ca", net.ca] if ca else [])
         self.process = None
         self.events = asyncio.Queue()
         self.stderr = b""
 
     async def start(self):
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=self.config_home,
+                   DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.config_home, "no-bus"))
         args = [PROGRAM, "--json"] + self.args if MODE == "console" else [PROGRAM] + self.args
         self.process = await asyncio.create_subprocess_exec(*args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                                             stderr=subprocess.PIPE, env=env)
@@ -495,7 +509,8 @@ async def scenario(net, undo):
     await ann.online()
     await ann.sees_nick(ME_NICK, "the user's own nickname before Quib")
 
-    quib = Quib(net, good)
+    # The window program takes its account from the settings file.
+    quib = Quib(net, good, from_settings=MODE == "window")
     await quib.start()
     if MODE == "console":
         await quib.expect({"event": "nickname", "text": ME_NICK + TAG}, {"event": "status", "code": 34})
