@@ -71,18 +71,12 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
 }
 
 std::string usage() {
-    return "usage: quib-console [--json] [--messenger builtin|purple|xmpp|auto]
-"
-           "                    [--config FILE] [--nickname TEXT] [--contact NAME]
-"
-           "                    [--no-conversation] [--fail OPERATION]...
-"
-           "                    [--jid USER@DOMAIN --password-file FILE
-"
-           "                     [--xmpp-server HOST:PORT] [--xmpp-ca FILE]]
-"
-           "                    [--version] [--help]
-"
+    return "usage: quib-console [--json] [--messenger builtin|purple|xmpp|auto]\n"
+           "                    [--config FILE] [--nickname TEXT] [--contact NAME]\n"
+           "                    [--no-conversation] [--fail OPERATION]...\n"
+           "                    [--jid USER@DOMAIN --password-file FILE\n"
+           "                     [--xmpp-server HOST:PORT] [--xmpp-ca FILE]]\n"
+           "                    [--version] [--help]\n"
            "\n"
            "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on its\n"
            "own XMPP session when --jid is given, else on the built-in messenger: you are\n"
@@ -100,8 +94,6 @@ std::string usage() {
            "                      " +
            operationList() +
            "\n"
-           "  --version           show the version and exit\n"
-           "  --help, -h          show this and exit\n"
            "  --jid USER@DOMAIN   the XMPP account Quib signs in to, with a resource of its\n"
            "                      own (USER@DOMAIN/quib unless the address names one)\n"
            "  --password-file FILE  the account's password, the first line of a file that\n"
@@ -109,8 +101,12 @@ std::string usage() {
            "  --xmpp-server HOST:PORT  the server to connect to, when the domain's own\n"
            "                      records do not name it\n"
            "  --xmpp-ca FILE      a certificate authority to trust beside the system's\n"
+           "  --version           show the version and exit\n"
+           "  --help, -h          show this and exit\n"
            "\n"
-           "The options from --nickname to --fail apply to the built-in messenger only.\n"
+           "The options from --nickname to --fail apply to the built-in messenger only;\n"
+           "the XMPP account may also be in the settings file (xmpp-jid,\n"
+           "xmpp-password-file, xmpp-server, xmpp-ca), where the command line gives none.\n"
            "\n"
            "The settings file says whom Quib answers, how often and when (mute,\n"
            "answer-only, once-per, quiet-hours; see quib-console(1)); /mute NAME and\n"

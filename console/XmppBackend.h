@@ -14,7 +14,7 @@ namespace quib::console {
 
 class XmppBackend final : public ConsoleBackend, private MessengerFactory {
 public:
-    explicit XmppBackend(xmpp::XmppAccount account) : xmpp_(std::move(account)) {}
+    explicit XmppBackend(xmpp::XmppAccount account) : xmpp_(std::move(account), "quib-console") {}
 
     MessengerFactory& factory() override { return *this; }
     WindowMessages& windows() override { return xmpp_.windows(); }

@@ -9,9 +9,12 @@
 
 namespace quib::xmpp {
 
-XmppMessenger::XmppMessenger(XmppAccount account, Notice notice)
+XmppMessenger::XmppMessenger(XmppAccount account, std::string program, Notice notice)
     : account_(std::move(account)), notice_(std::move(notice)) {
-    if (!notice_) notice_ = [](const std::string& said) { std::cerr << "quib: " << said << '\n'; };
+    if (!notice_)
+        notice_ = [program = std::move(program)](const std::string& said) {
+            std::cerr << program << ": " << said << '\n';
+        };
 }
 
 XmppMessenger::~XmppMessenger() = default;

@@ -38,8 +38,9 @@ class XmppMessenger final : public MessengerFactory {
 public:
     using Notice = std::function<void(const std::string&)>;
 
-    // notice hears what Quib did on its own (a lost connection, its return); by default standard error.
-    explicit XmppMessenger(XmppAccount account, Notice notice = {});
+    // notice hears what Quib did on its own (a lost connection, its return); by default standard error,
+    // in the program's name.
+    explicit XmppMessenger(XmppAccount account, std::string program = "quib", Notice notice = {});
     ~XmppMessenger() override;
     XmppMessenger(const XmppMessenger&) = delete;
     XmppMessenger& operator=(const XmppMessenger&) = delete;

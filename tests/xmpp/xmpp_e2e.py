@@ -442,7 +442,8 @@ async def answered_as_it_should(net, quib, ann, phone):
 async def server_restart(net, quib, ann_before):
     ann_before.disconnect()
     net.stop()
-    await quib.said("lost the connection to the XMPP server", "Quib saying the connection was lost")
+    program = "quib-console" if MODE == "console" else "quib"
+    await quib.said(f"{program}: lost the connection to the XMPP server", "Quib saying the connection was lost")
     check(quib.running(), "Quib keeps running while the server is away")
     net.start()
     await net.listening()
@@ -516,7 +517,8 @@ async def scenario(net, undo):
         await quib.expect({"event": "nickname", "text": ME_NICK + TAG}, {"event": "status", "code": 34})
         # No conversation window: no greeting; the mood is shown and start-up is done.
         await quib.expect({"event": "mood", "level": 0})
-    await quib.said("quib: signed in to XMPP with Quib's own session", "Quib saying where it is")
+    program = "quib-console" if MODE == "console" else "quib"
+    await quib.said(f"{program}: signed in to XMPP with Quib's own session", "Quib saying where it is")
     await answered_as_it_should(net, quib, ann, phone)
 
     phone.disconnect()
