@@ -97,8 +97,7 @@ int main(int argc, char** argv) {
                                         helpOption(help)};
     for (CommandOption& option : xmppOptions(xmpp)) known.push_back(std::move(option));
     Outcome parsed = parseCommandLine(arguments, known);
-    // quib reads the default settings file alone.
-    if (parsed && !help && !version) parsed = readSettingsAccount(xmpp, std::nullopt);
+    if (parsed && !help && !version) parsed = readSettingsAccount(xmpp, config);
     if (parsed && !help && !version) parsed = checkXmppAccount(xmpp, choice);
     if (!parsed) {
         std::cerr << "quib: " << parsed.error() << "\n\n" << usage();
