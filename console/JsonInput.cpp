@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/Utf.h"
+#include "console/ContactName.h"
 #include "console/Excerpt.h"
 #include "console/Joined.h"
 
@@ -139,7 +140,12 @@ Command TopLevel::command() {
     if (!from_ && !text_) return NotUnderstood{"expected \"from\" and \"text\", or \"command\""};
     if (!from_) return NotUnderstood{"missing field \"from\""};
     if (!text_) return NotUnderstood{"missing field \"text\""};
-    if (from_->empty()) return NotUnderstood{"\"from\" must name a contact"};
+    if (const auto fault = contactNameFault(*from_)) {
+        switch (*fault) {
+            case ContactNameFault::Empty: return NotUnderstood{"\"from\" must name a contact"};
+            case ContactNameFault::HoldsNul: return NotUnderstood{"\"from\" must not hold a NUL character"};
+        }
+    }
     return ContactSends{fromUtf8(*from_), fromUtf8(*text_)};
 }
 

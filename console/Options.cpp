@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "common/Utf.h"
+#include "console/ContactName.h"
 #include "console/LineReader.h"
 #include "console/Joined.h"
 
@@ -47,7 +48,14 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
          }},
         {"--contact", {}, "a name",
          [&](std::string_view name) {
-             if (name.empty()) return Outcome::failure("--contact needs a name");
+             if (const auto fault = contactNameFault(name)) {
+                 switch (*fault) {
+                     case ContactNameFault::Empty: return Outcome::failure("--contact needs a name");
+                     // Not from a command line, which cannot carry the byte, but the rule is one.
+                     case ContactNameFault::HoldsNul:
+                         return Outcome::failure("--contact needs a name without a NUL character");
+                 }
+             }
              options.builtin.contact = fromUtf8(name);
              return Outcome::success();
          }},

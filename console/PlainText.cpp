@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Utf.h"
+#include "console/ContactName.h"
 #include "console/Excerpt.h"
 #include "console/Joined.h"
 #include "emotion/Emotion.h"
@@ -33,7 +34,12 @@ Command parsePlainLine(std::string_view line, const std::u16string& currentConta
     const std::string_view argument =
         space == std::string_view::npos ? std::string_view{} : trimmed(rest.substr(space));
     if (word == "from") {
-        if (argument.empty()) return NotUnderstood{"/from needs a contact's name"};
+        if (const auto fault = contactNameFault(argument)) {
+            switch (*fault) {
+                case ContactNameFault::Empty: return NotUnderstood{"/from needs a contact's name"};
+                case ContactNameFault::HoldsNul: return NotUnderstood{"/from needs a name without a NUL character"};
+            }
+        }
         return WriteAs{fromUtf8(argument)};
     }
     if (word == "mute" || word == "unmute") {

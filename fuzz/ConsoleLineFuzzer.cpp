@@ -4,7 +4,8 @@
 // understood gives exactly one error and nothing else; every JSON event line
 // it writes is one valid JSON object (texts leave as UTF-8 whatever came in);
 // at most one reply goes out per line; Ses is released after every line; an
-// error message quotes at most a short start of the line.
+// error message quotes at most a short start of the line; nothing goes to a
+// contact whose name is empty or holds U+0000.
 //
 // Input: byte 0 chooses the mode (bit 0: JSON) and the failing calls (bits
 // 1-4: sendText, userName, setNickname, setStatus, from after start-up); the
@@ -43,6 +44,8 @@ using namespace quib::console;
 // excerpt of 40 bytes and its "...", far below any line worth fuzzing.
 constexpr std::size_t kLongestMessage = 400;
 
+bool named(const std::u16string& contact) { return !contact.empty() && contact.find(u'\0') == std::u16string::npos; }
+
 // Counts what the session tells, and passes it on to the real sink.
 class Counting final : public EventSink {
 public:
@@ -53,8 +56,13 @@ public:
         ++events;
         inner_.typed(contact, text);
     }
-    void said(const std::u16string& to, const std::u16string& text) override { ++events; inner_.said(to, text); }
+    void said(const std::u16string& to, const std::u16string& text) override {
+        EXPECT_PROMISE(named(to));
+        ++events;
+        inner_.said(to, text);
+    }
     void sent(const std::u16string& to, const std::u16string& header, const std::u16string& text) override {
+        EXPECT_PROMISE(named(to));
         ++events;
         ++sends;
         inner_.sent(to, header, text);

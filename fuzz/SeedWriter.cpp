@@ -73,6 +73,10 @@ int consoleSeeds(const std::filesystem::path& dir) {
         "{\"command\": \"clear\"}\n{\"command\": \"restore\"}\n{\"from\": \"Bob\", \"text\": \"\\ud800hi\"}\n";
     written += write(dir / "commands-json", consoleInput(1, commands)) ? 1 : 0;
     written += write(dir / "commands-plain", consoleInput(0, "/from Bob\nty\n/clear\n/restore\n")) ? 1 : 0;
+    // Names that are no name.
+    const std::string noNames = "{\"from\": \"\\u0000\", \"text\": \"hi\"}\n{\"from\": \"\", \"text\": \"hi\"}\n";
+    written += write(dir / "no-names-json", consoleInput(1, noNames)) ? 1 : 0;
+    written += write(dir / "no-names-plain", consoleInput(0, std::string("/from A\0B\nhi\n/from \nhi\n", 23))) ? 1 : 0;
     std::printf("%d seeds in %s\n", written, dir.string().c_str());
     return written > 0 ? 0 : 1;
 }

@@ -69,6 +69,8 @@ TEST(JsonLineErrors, EachBadLineGivesItsOneReason) {
         {R"({"from":"Ann"})", "missing field \"text\""},
         {R"({"text":"x"})", "missing field \"from\""},
         {R"({"from":"","text":"x"})", "\"from\" must name a contact"},
+        {R"({"from":"\u0000","text":"x"})", "\"from\" must not hold a NUL character"},
+        {R"({"from":"Ann\u0000","text":"x"})", "\"from\" must not hold a NUL character"},
         {R"({"from":1,"text":"x"})", "field \"from\" must be a string"},
         {R"({"from":{"text":"x"},"text":"x"})", "field \"from\" must be a string"},
         {R"({"from":"Ann","text":"x","from":"Bob"})", "field \"from\" given twice"},

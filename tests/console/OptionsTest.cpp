@@ -59,6 +59,8 @@ TEST(ConsoleOptionsTest, WrongArgumentsAreRefusedByName) {
         {{"--contact", ""}, "--contact"},
         {{"--json", "--contact"}, "--contact"},
         {{"--contact="}, "--contact needs a name"},
+        // No command line carries a NUL byte, but the name's rule is the console's one rule.
+        {{"--contact", std::string_view("Ann\0Bob", 7)}, "--contact needs a name without a NUL character"},
         {{"--json=1"}, "--json takes no value"},
         {{"--messenger=nope"}, "--messenger needs builtin, purple, xmpp or auto"},
         {{"--messenger"}, "--messenger needs builtin, purple, xmpp or auto"},

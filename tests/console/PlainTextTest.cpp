@@ -100,6 +100,28 @@ TEST(PlainConsole, APromptNamesTheContactAndTheLineTypedAfterItIsNotShownAgain) 
     EXPECT_EQ(linesOf(out).back(), "Bob> Ann> hello") << "another contact's text is shown";
 }
 
+TEST(PlainConsole, EachLineNotUnderstoodSaysWhyQuotingAtMostFortyBytes) {
+    const std::string long50(50, 'w');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dance", "unknown command /dance (/help lists them)"},
+        {"/" + long50, "unknown command /" + std::string(40, 'w') + "... (/help lists them)"},
+        {"/clear now", "/clear takes nothing after it"},
+        {"/" + long50 + " now", "/" + std::string(40, 'w') + "... takes nothing after it"},
+        {"/from", "/from needs a contact's name"},
+        {"/from   ", "/from needs a contact's name"},
+        {std::string("/from \0", 7), "/from needs a name without a NUL character"},
+        {std::string("/from Ann\0Bob", 13), "/from needs a name without a NUL character"},
+    };
+    for (const auto& [line, message] : cases) {
+        const Command command = parsePlainLine(line, u"Ann");
+        ASSERT_TRUE(std::holds_alternative<NotUnderstood>(command)) << testing::PrintToString(line);
+        EXPECT_EQ(std::get<NotUnderstood>(command).message, message) << testing::PrintToString(line);
+    }
+    const Command named = parsePlainLine("/from  B\xc3\xb6" "b ", u"Ann");
+    ASSERT_TRUE(std::holds_alternative<WriteAs>(named));
+    EXPECT_EQ(std::get<WriteAs>(named).contact, u"B\u00f6b");
+}
+
 TEST(PlainConsole, BreaksAndTheBarAreDrawnInText) {
     std::ostringstream out;
     PlainEvents sink(out);
