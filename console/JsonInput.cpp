@@ -17,6 +17,10 @@ namespace {
 
 using nlohmann::json;
 
+// Above the library's longest message of its own words, some 200 bytes, with
+// an excerpt of the line in it.
+constexpr std::size_t kLongestLibraryMessage = 300;
+
 std::string inQuotes(std::string_view name) { return joined({"\"", excerpt(name), "\""}); }
 
 // Collects the top level of the line from the JSON library: whether it is an
@@ -70,17 +74,24 @@ public:
     Command command();
 
 private:
-    // The library quotes the whole token it was reading ("last read: '...'"),
-    // which may be most of the line.
+    // The library quotes the whole token it was reading ("last read: '...'",
+    // "number overflow parsing '...'"), which may be most of the line. Should
+    // it ever say more of the line another way, the message is cut short all
+    // the same: it is far longer than any the library makes of its own words.
     void shortenLastRead() {
-        constexpr std::string_view kLead = "last read: '";
-        const std::size_t from = error_.find(kLead);
-        if (from == std::string::npos) return;
-        const std::size_t start = from + kLead.size();
-        std::size_t end = error_.rfind("'; expected ");
-        if (end == std::string::npos || end < start) end = error_.size() - 1;
-        if (end < start) return;
-        error_.replace(start, end - start, excerpt(std::string_view(error_).substr(start, end - start)));
+        constexpr std::string_view kLeads[] = {"last read: '", "number overflow parsing '"};
+        for (const std::string_view lead : kLeads) {
+            const std::size_t from = error_.find(lead);
+            if (from == std::string::npos) continue;
+            const std::size_t start = from + lead.size();
+            std::size_t end = error_.rfind("'; expected ");
+            if (end == std::string::npos || end < start) end = error_.size() - 1;
+            if (end < start) break;
+            error_.replace(start, end - start, excerpt(std::string_view(error_).substr(start, end - start)));
+            break;
+        }
+        if (error_.size() > kLongestLibraryMessage)
+            error_ = std::string(utf8Prefix(error_, kLongestLibraryMessage)) + "...";
     }
 
     // A value at the top level belongs to the field named just before it.
@@ -223,7 +234,7 @@ Command parseJsonLine(std::string_view line) {
             return NotUnderstood{joined({"not JSON: ", top.parseError()})};
         }
     } catch (const std::exception& ex) {
-        return NotUnderstood{joined({"not JSON: ", ex.what()})};
+        return NotUnderstood{joined({"not JSON: ", utf8Prefix(ex.what(), kLongestLibraryMessage)})};
     }
     // The library takes a NUL byte outside a string for the end of the input,
     // so that what follows it would go unread: a line it took whole holds none.

@@ -73,6 +73,10 @@ int consoleSeeds(const std::filesystem::path& dir) {
         "{\"command\": \"clear\"}\n{\"command\": \"restore\"}\n{\"from\": \"Bob\", \"text\": \"\\ud800hi\"}\n";
     written += write(dir / "commands-json", consoleInput(1, commands)) ? 1 : 0;
     written += write(dir / "commands-plain", consoleInput(0, "/from Bob\nty\n/clear\n/restore\n")) ? 1 : 0;
+    // A number the JSON library refuses and quotes whole, however long it is
+    // (a short run reads its first 4096 bytes, which are such a number too).
+    const std::string longNumber = "{\"from\": \"Ann\", \"text\": 1" + std::string(999999, '0') + "}\n";
+    written += write(dir / "long-number-json", consoleInput(1, longNumber)) ? 1 : 0;
     // Names that are no name.
     const std::string noNames = "{\"from\": \"\\u0000\", \"text\": \"hi\"}\n{\"from\": \"\", \"text\": \"hi\"}\n";
     written += write(dir / "no-names-json", consoleInput(1, noNames)) ? 1 : 0;

@@ -100,6 +100,11 @@ TEST(JsonLineErrors, EachBadLineGivesItsOneReason) {
          "not JSON: parse error at line 1, column 1023: syntax error while parsing value - invalid string: missing "
          "closing quote; last read: '\"" + std::string(39, 'y') + "...'"},
         {R"({")" + std::string(1000, 'k') + R"(":1})", "unknown field \"" + std::string(40, 'k') + "...\""},
+        // A number too large for the library, quoted whole by it however long; a short one stays whole.
+        {R"({"from":"Ann","text":1)" + std::string(999999, '0') + "}",
+         "not JSON: number overflow parsing '1" + std::string(39, '0') + "...'"},
+        {"-9" + std::string(999999, '9'), "not JSON: number overflow parsing '-9" + std::string(38, '9') + "...'"},
+        {"1e999999", "not JSON: number overflow parsing '1e999999'"},
     };
     for (const auto& [line, reason] : cases) {
         const Command command = parseJsonLine(line);
