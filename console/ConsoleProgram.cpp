@@ -6,6 +6,7 @@
 
 #include "app/AttachingFactory.h"
 #include "app/ProgramExit.h"
+#include "console/ConsoleOutput.h"
 #include "console/ConsoleSession.h"
 #include "console/JsonEvents.h"
 #include "console/PlainText.h"
@@ -35,9 +36,10 @@ private:
 }  // namespace
 
 int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions& options,
-               const std::u16string& contact, const InputDriver& drive) {
-    JsonEvents json(std::cout);
-    PlainEvents plain(std::cout);
+               const std::u16string& contact, CaughtSignals* caught, const InputDriver& drive) {
+    ConsoleOutput output(STDOUT_FILENO);
+    JsonEvents json(output.stream());
+    PlainEvents plain(output.stream());
     EventSink& sink = options.mode == InputMode::Json ? static_cast<EventSink&>(json) : plain;
     Attaching attaching(backend, kind);
     ConsoleSession session(attaching, sink, options.mode, contact);
@@ -46,17 +48,17 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
         session.useSettings(*place, [](const std::vector<std::string>& problems) {
             for (const std::string& problem : problems) std::cerr << problem << '\n';
         });
+    LineReader input(STDIN_FILENO);
+    InputLoop loop(session, input, output, std::cerr, caught);
 
-    const Outcome started = session.start();
-    const bool lost = outputFailed("quib-console", std::cout, std::cerr);
-    if (!started) {
+    if (const Outcome started = session.start(); !started) {
+        // What start-up did is shown before why it stopped.
+        (void)loop.end(kExitFailure);
         std::cerr << startUpFailure("quib-console", started.error());
         return kExitFailure;
     }
-    if (lost) return kExitFailure;
+    if (const auto lost = loop.handleOutput()) return *lost;
     std::cerr << attachedNotice("quib-console", kind) << '\n';
-    LineReader input(STDIN_FILENO);
-    InputLoop loop(session, input, std::cout, std::cerr);
     // A person at a terminal is asked for each line as the contact, and sees it once.
     if (options.mode == InputMode::Plain && kind == MessengerKind::Builtin && isatty(STDIN_FILENO) == 1)
         loop.beforeWaiting([&] { plain.prompt(session.currentContact()); });

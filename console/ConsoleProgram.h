@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/MessengerChoice.h"
+#include "console/CaughtSignals.h"
 #include "console/ConsoleBackend.h"
 #include "console/InputLoop.h"
 #include "console/Options.h"
@@ -19,7 +20,8 @@ namespace quib::console {
 using InputDriver = std::function<int(InputLoop&)>;
 
 // The contact is whom plain lines are written as; none on a real messenger.
+// The signals, if caught, end the program as the input loop says.
 int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions& options,
-               const std::u16string& contact, const InputDriver& drive);
+               const std::u16string& contact, CaughtSignals* caught, const InputDriver& drive);
 
 }  // namespace quib::console

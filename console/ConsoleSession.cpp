@@ -84,8 +84,10 @@ Outcome ConsoleSession::start() {
     return Outcome::success();
 }
 
-LineOutcome ConsoleSession::handleLine(std::string_view line) {
-    return run(mode_ == InputMode::Json ? parseJsonLine(line) : parsePlainLine(line, contact_));
+LineOutcome ConsoleSession::handleLine(std::string_view line) { return run(parseLine(line)); }
+
+Command ConsoleSession::parseLine(std::string_view line) const {
+    return mode_ == InputMode::Json ? parseJsonLine(line) : parsePlainLine(line, contact_);
 }
 
 LineOutcome ConsoleSession::run(const Command& command) {

@@ -56,6 +56,8 @@ public:
     Outcome start();
     // One line in the session's input mode.
     LineOutcome handleLine(std::string_view line);
+    // What the line asks for, without doing it.
+    Command parseLine(std::string_view line) const;
     LineOutcome run(const Command& command);
 
     const std::u16string& currentContact() const { return contact_; }

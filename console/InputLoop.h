@@ -1,18 +1,27 @@
 // The one input loop of quib-console, whichever messenger it runs on: the
-// lines the reader has are handed to the session one by one, output is
-// flushed whenever no further whole line is waiting, and the loop says when
-// the program ends and with which exit code. A plain loop reads and handles
-// in turn; an event loop calls handleWaiting() whenever it has read.
+// lines the reader has are handed to the session one by one, output is sent
+// whenever no further whole line is waiting, and the loop says when the
+// program ends and with which exit code. A plain loop waits on standard input,
+// standard output (while something waits to be written) and the caught
+// signals together; an event loop watches the same and calls the handler of
+// whichever is ready.
 //
-// Standard output that cannot be written (full, closed, a broken pipe) or
-// input that cannot be read ends the program with exit code 1 and a line on
-// standard error: the events would be lost, or the input's end not known.
+// Output never holds up the input: what the reader has not taken waits in the
+// output's buffer. Output given up (a write failed, or too much waited) ends
+// the program with exit code 1 and a line on standard error, once a Restore
+// asked for in the input not handled yet (read already, or there to be read
+// at once) is carried out; input that cannot be read ends it with exit code 1
+// too. The end of input, /quit and a failed Restore wait until everything is
+// written; a signal asking Quib to end ends it at once, with exit code 0 when
+// nothing of the output is left unwritten, and restores nothing.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <ostream>
 
+#include "console/CaughtSignals.h"
+#include "console/ConsoleOutput.h"
 #include "console/ConsoleSession.h"
 #include "console/LineReader.h"
 
@@ -20,28 +29,44 @@ namespace quib::console {
 
 class InputLoop {
 public:
-    InputLoop(ConsoleSession& session, LineReader& input, std::ostream& out, std::ostream& err)
-        : session_(session), input_(input), out_(out), err_(err) {}
+    // The signals, if given, must outlive the loop.
+    InputLoop(ConsoleSession& session, LineReader& input, ConsoleOutput& out, std::ostream& err,
+              CaughtSignals* caught = nullptr)
+        : session_(session), input_(input), out_(out), err_(err), caught_(caught) {}
 
     LineReader& input() { return input_; }
+    ConsoleOutput& output() { return out_; }
     // Called each time the loop is about to wait for a line: a prompt for a
     // person at a terminal.
     void beforeWaiting(std::function<void()> prompt) { prompt_ = std::move(prompt); }
-    // Handles every line that is waiting. The exit code once the program should
-    // end (0 at the end of input or on quit, 1 when the session stops it or
-    // input or output failed), else nothing.
+
+    // Each gives the exit code once the program should end, else nothing.
+    // After input was read: handles every line that is waiting.
     std::optional<int> handleWaiting();
+    // After the output became writable, or changed (ConsoleOutput::onChange).
+    std::optional<int> handleOutput();
+    // After the signals' descriptor became readable.
+    std::optional<int> handleSignals();
+    // The program ends with the code: waits until the output is written (a
+    // signal stops the wait); 1 when it cannot be.
+    int end(int code);
+
     // Reads and handles until the program ends; gives its exit code.
     int run();
 
 private:
-    // Flushes; false, once said on standard error, when the output is lost.
-    bool flushed();
+    // The exit code once the output was given up, said on standard error.
+    std::optional<int> outputLost();
+    // Carries out the first Restore among the lines not handled yet, and those
+    // standard input has at once; says so on standard error.
+    void restoreAskedFor();
+    int endBySignal();
 
     ConsoleSession& session_;
     LineReader& input_;
-    std::ostream& out_;
+    ConsoleOutput& out_;
     std::ostream& err_;
+    CaughtSignals* caught_;
     std::function<void()> prompt_;
 };
 

@@ -13,17 +13,21 @@
 // CR LF is read without the CR. Anything else gives exactly one error event
 // and changes nothing: not JSON (invalid UTF-8 and a raw NUL byte included),
 // not an object, a field missing, unknown or given twice, a value that is not
-// a string, an empty NAME, "command" beside another field ("contact" beside
-// "mute" and "unmute" alone; a mute or unmute without it), an unknown command,
-// a line longer than 1 MiB (1048576 bytes, not counting its line break; it is
-// skipped unread). An error message quotes at most 40 bytes of the input.
+// a string, a NAME that is empty or holds U+0000, "command" beside another
+// field ("contact" beside "mute" and "unmute" alone; a mute or unmute without
+// it), an unknown command, a line longer than 1 MiB (1048576 bytes, not
+// counting its line break; it is skipped unread). An error message quotes at
+// most 40 bytes of the input, whatever the error (the JSON library's own
+// about a token it was reading, such as a number of a million digits, too).
 //
 // Strings are read as the JSON library decodes them, with one exception: a
 // lone surrogate escape (\ud800 not followed by a low one, \udc00 not after a
 // high one), which JSON parsers commonly refuse, is read as U+FFFD.
 //
-// Output lines, compact, keys in this order, flushed after each input line
-// (whenever no complete further line is already waiting to be read):
+// Output lines, compact, keys in this order, sent after each input line
+// (whenever no complete further line is already waiting to be read), as far
+// as standard output takes them at once: the program never waits for its
+// reader while it has input to read or a Restore to carry out.
 //   {"event":"nickname","text":T}          the nickname was set to T
 //   {"event":"status","code":C}            the status was set to C (34 Away, 2 Online)
 //   {"event":"typed","text":T}             the conversation window's input box now holds T
@@ -62,11 +66,26 @@
 // answered message prints sent, log, mood, as far as each step succeeded. A
 // failed call prints nothing of its own. Texts leave as well-formed UTF-8: a
 // lone surrogate leaves as U+FFFD, and so does each maximal ill-formed subpart
-// of the bytes an error message quotes. A failed Restore Original Nickname
-// ends the program as a failed start-up does: what it did is printed, then one
-// line of error on standard error, exit code 1. So does standard output that
-// cannot be written (full, closed, a broken pipe) or standard input that
-// cannot be read.
+// of the bytes an error message quotes.
+//
+// The end. At the end of input the program ends once all of its output is
+// written, exit code 0. A failed Restore Original Nickname ends it as a failed
+// start-up does: what it did is printed, then one line of error on standard
+// error, exit code 1. So does standard input that cannot be read. A closed
+// standard input (`<&-`) is an input that has ended; a closed standard output
+// refuses every write.
+// Output is given up, with one line on standard error and exit code 1, when a
+// write fails (a full disk, a closed output, a broken pipe: SIGPIPE is
+// ignored, so a reader that went away is "could not write to standard output:
+// Broken pipe") or when more than 16 MiB (16777216 bytes) wait unwritten
+// ("standard output is not being read: ..."). Before it ends, a Restore asked
+// for in the input it has not handled (read already, or there to be read at
+// once) is carried out, and said so on standard error ("Restore Original
+// Nickname was carried out before the end").
+// SIGINT, SIGTERM and SIGHUP end the program at once, as Exit ends the window:
+// nothing is restored (the next start takes the tag off); exit code 0, or 1
+// when some output was left unwritten ("ended with N bytes of standard output
+// not written").
 //
 // The reading and the writing are declared apart, each with its own file.
 #pragma once

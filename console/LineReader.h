@@ -1,9 +1,9 @@
 // Standard input (or any file descriptor) split into lines, read in large
 // blocks. The reader never waits on its own: each read() is one read of the
-// descriptor, done when the caller chooses (at once in a plain loop, when Qt
-// says the input is readable in an event loop). It says whether a whole line
-// is waiting, so output can be flushed only before the program would wait for
-// more input: a peer waiting for the answer to its line gets it then.
+// descriptor, done when the caller chooses (when poll() or Qt says the input
+// is readable). It says whether a whole line is waiting, so output can be sent
+// only before the program would wait for more input: a peer waiting for the
+// answer to its line gets it then.
 //
 // A line longer than the limit is not kept: its bytes are dropped as they
 // come, and it is handed on as a line too long, in its place among the others.
@@ -40,9 +40,12 @@ public:
     bool lineWaiting() const { return pending_.find('\n', scanned_) != std::string::npos; }
     // The input has ended and every line of it was taken.
     bool done() const { return ended_ && start_ == pending_.size() && skipped_.empty(); }
+    // The input has ended (some of its lines may still be waiting).
+    bool ended() const { return ended_; }
     // The errno of a failed read, 0 when the input ended as it should or goes on.
     int failure() const { return failure_; }
     std::size_t longestLine() const { return longest_; }
+    int fd() const { return fd_; }
 
 private:
     void append(std::string_view block);

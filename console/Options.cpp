@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "common/Utf.h"
+#include "console/ConsoleOutput.h"
 #include "console/ContactName.h"
 #include "console/LineReader.h"
 #include "console/Joined.h"
@@ -125,9 +126,14 @@ std::string usage() {
            "commands. An option's value may also follow an equals sign (--contact=Bob).\n"
            "A line longer than " + std::to_string(kLongestLine) + " bytes is skipped with an error.\n"
            "\n"
-           "Exit status: 0 at the end of input or on /quit, 1 when start-up, Restore\n"
-           "Original Nickname, reading the input or writing the output fails, 2 for a\n"
-           "command line not understood.\n";
+           "Quib ends at the end of input, on /quit and on SIGINT, SIGTERM or SIGHUP,\n"
+           "leaving your nickname as it is: /restore puts it back, and the next start\n"
+           "takes the tag off. Output is never waited for while there is input to read;\n"
+           "more than " + std::to_string(kLongestUnwrittenOutput) + " bytes of it left unread end the program.\n"
+           "\n"
+           "Exit status: 0 at the end of input, on /quit or on a signal to end, 1 when\n"
+           "start-up, Restore Original Nickname, reading the input or writing the output\n"
+           "fails, 2 for a command line not understood.\n";
 }
 
 }  // namespace quib::console

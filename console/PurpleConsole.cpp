@@ -3,28 +3,56 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QSocketNotifier>
-#include <iostream>
+#include <ostream>
 
 #include "console/ConsoleProgram.h"
 #include "console/PurpleBackend.h"
 
 namespace quib::console {
 
-int runOnPurple(const ConsoleOptions& options) {
-    // The client's messages arrive between input lines, so every event leaves at once.
-    std::cout << std::unitbuf;
+int runOnPurple(const ConsoleOptions& options, CaughtSignals* caught) {
     PurpleBackend backend;
-    return runConsole(backend, MessengerKind::Purple, options, std::u16string(), [](InputLoop& loop) {
+    return runConsole(backend, MessengerKind::Purple, options, std::u16string(), caught, [caught](InputLoop& loop) {
+        ConsoleOutput& output = loop.output();
+        // The client's messages arrive between input lines, so every event leaves at once.
+        output.stream() << std::unitbuf;
         QSocketNotifier readable(STDIN_FILENO, QSocketNotifier::Read);
+        // Watched only while something waits to be written: a writable descriptor is ready all the time.
+        QSocketNotifier writable(output.fd(), QSocketNotifier::Write);
+        writable.setEnabled(output.unwritten() > 0);
+        std::optional<QSocketNotifier> signalled;
+        if (caught != nullptr && caught->installed()) signalled.emplace(caught->fd(), QSocketNotifier::Read);
+        bool ending = false;
+        const auto endWith = [&](std::optional<int> code) {
+            if (!code || ending) return;
+            ending = true;
+            readable.setEnabled(false);
+            writable.setEnabled(false);
+            if (signalled) signalled->setEnabled(false);
+            QCoreApplication::exit(*code);
+        };
         QObject::connect(&readable, &QSocketNotifier::activated, [&] {
             (void)loop.input().read();
-            if (const auto code = loop.handleWaiting()) {
-                readable.setEnabled(false);
-                QCoreApplication::exit(*code);
-            }
+            endWith(loop.handleWaiting());
         });
-        return QCoreApplication::exec();
+        QObject::connect(&writable, &QSocketNotifier::activated, [&] {
+            endWith(loop.handleOutput());
+            if (!ending) writable.setEnabled(output.unwritten() > 0);
+        });
+        if (signalled) QObject::connect(&*signalled, &QSocketNotifier::activated, [&] { endWith(loop.handleSignals()); });
+        // Events written while the client's messages are handled may find the
+        // output full, or give it up; the loop hears of it once that is done.
+        output.onChange([&] {
+            if (ending) return;
+            writable.setEnabled(output.state() == ConsoleOutput::State::Writing && output.unwritten() > 0);
+            if (output.state() != ConsoleOutput::State::Writing)
+                QMetaObject::invokeMethod(&writable, [&] { endWith(loop.handleOutput()); }, Qt::QueuedConnection);
+        });
+        const int code = QCoreApplication::exec();
+        output.onChange({});
+        return code;
     });
 }
 

@@ -1,15 +1,17 @@
 // quib-console on Pidgin or Finch. The client's messages arrive through Qt's
 // event loop, so the input loop is driven from there: standard input is read
 // as it becomes readable and its lines handled between the client's messages,
-// until it ends. Needs the QCoreApplication made first.
+// standard output written as it takes more and the caught signals handled as
+// they come, until the program ends. Needs the QCoreApplication made first.
 #pragma once
 
+#include "console/CaughtSignals.h"
 #include "console/Options.h"
 
 namespace quib::console {
 
-// Exit codes as quib-console's: 0 at the end of input or on quit, 1 when
-// start-up or Restore Original Nickname fails.
-int runOnPurple(const ConsoleOptions& options);
+// Exit codes as quib-console's: 0 at the end of input, on quit or a signal to
+// end, 1 when start-up or Restore Original Nickname fails or the output is lost.
+int runOnPurple(const ConsoleOptions& options, CaughtSignals* caught);
 
 }  // namespace quib::console

@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
-#include <iostream>
+#include <ostream>
 
 #include "console/ConsoleProgram.h"
 #include "console/XmppBackend.h"
@@ -23,24 +24,31 @@ xmpp::XmppAccount xmppAccount(const XmppAccountOptions& options) {
     return account;
 }
 
-int runOnXmpp(const ConsoleOptions& options) {
-    // The server's messages arrive between input lines, so every event leaves at once.
-    std::cout << std::unitbuf;
+int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
     XmppBackend backend(xmppAccount(options.xmpp));
-    return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), [&backend](InputLoop& loop) {
+    return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught, [&backend, caught](InputLoop& loop) {
+        // The server's messages arrive between input lines, so every event leaves at once.
+        ConsoleOutput& output = loop.output();
+        output.stream() << std::unitbuf;
         bool inputOpen = true;
         for (;;) {
             const xmpp::XmppWait wait = backend.messenger().waiting();
-            pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wait.fd, 0, 0}};
+            // Standard input is left out once it has ended (its descriptor would be readable for
+            // ever), standard output while nothing waits to be written; poll() skips a -1.
+            std::array<pollfd, 4> watched{{{inputOpen ? STDIN_FILENO : -1, POLLIN, 0},
+                                           {wait.fd, 0, 0},
+                                           {output.unwritten() > 0 ? output.fd() : -1, POLLOUT, 0},
+                                           {caught != nullptr ? caught->fd() : -1, POLLIN, 0}}};
             if (wait.read) watched[1].events |= POLLIN;
             if (wait.write) watched[1].events |= POLLOUT;
             const int timeout =
                 wait.timeout ? static_cast<int>(std::min<long long>(wait.timeout->count(), INT_MAX)) : -1;
-            // Standard input is left out once it has ended; its descriptor would be readable for ever.
-            pollfd* first = inputOpen ? &watched[0] : &watched[1];
-            const nfds_t count = static_cast<nfds_t>((inputOpen ? 1 : 0) + (wait.fd >= 0 ? 1 : 0));
-            if (::poll(first, count, timeout) < 0 && errno != EINTR) return 1;
+            if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) return 1;
+            if (watched[3].revents != 0)
+                if (const auto code = loop.handleSignals()) return *code;
             backend.messenger().run();
+            // What the server's messages printed may have found the output full, or given it up.
+            if (const auto code = loop.handleOutput()) return *code;
             if (inputOpen && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 inputOpen = loop.input().read();
                 if (const auto code = loop.handleWaiting()) return *code;

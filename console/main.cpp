@@ -1,9 +1,11 @@
 // quib-console: Quib in a terminal on the built-in messenger, on Pidgin or
 // Finch over D-Bus, or on its own XMPP session (--messenger; by default
-// whichever is there). Reads standard
-// input line by line until it ends; exits 0 then, 1 when start-up or Restore
-// Original Nickname fails (the window's message box goes to standard error),
-// 2 on a bad command line.
+// whichever is there). Reads standard input line by line until it ends; exits
+// 0 then, on /quit and on SIGINT, SIGTERM or SIGHUP, 1 when start-up or Restore
+// Original Nickname fails (the window's message box goes to standard error) or
+// the output is lost, 2 on a bad command line.
+#include <signal.h>
+
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -13,9 +15,11 @@
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
 #include "console/BuiltinBackend.h"
+#include "console/CaughtSignals.h"
 #include "console/ConsoleProgram.h"
 #include "console/InputLoop.h"
 #include "console/Options.h"
+#include "console/StandardDescriptors.h"
 #include "console/XmppConsole.h"
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE
@@ -28,6 +32,10 @@
 int main(int argc, char** argv) {
     using namespace quib;
     using namespace quib::console;
+    holdClosedStandardDescriptors();
+    // A reader that goes away is a failed write, said and ended with exit 1, not a silent death.
+    signal(SIGPIPE, SIG_IGN);
+    CaughtSignals caught;
     // Standard output is written through the C++ streams only, so it may buffer on its own.
     std::ios::sync_with_stdio(false);
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -54,7 +62,7 @@ int main(int argc, char** argv) {
     const MessengerKind kind = chooseMessenger(options.messenger, onBus, options.xmpp.configured());
     if (kind == MessengerKind::Purple) {
         if (!app) app.emplace(argc, argv);
-        return runOnPurple(options);
+        return runOnPurple(options, &caught);
     }
     app.reset();
 #else
@@ -64,7 +72,8 @@ int main(int argc, char** argv) {
     }
     const MessengerKind kind = chooseMessenger(options.messenger, [] { return false; }, options.xmpp.configured());
 #endif
-    if (kind == MessengerKind::Xmpp) return runOnXmpp(options);
+    if (kind == MessengerKind::Xmpp) return runOnXmpp(options, &caught);
     BuiltinBackend backend(options.builtin);
-    return runConsole(backend, kind, options, options.builtin.contact, [](InputLoop& loop) { return loop.run(); });
+    return runConsole(backend, kind, options, options.builtin.contact, &caught,
+                      [](InputLoop& loop) { return loop.run(); });
 }

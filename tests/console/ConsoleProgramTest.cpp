@@ -3,7 +3,10 @@
 
 #include <signal.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +32,7 @@ class ConsoleProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         // A program that ends early must not take the test down with it when written to.
+        // The program itself starts with SIGPIPE at its default all the same (see Child).
         signal(SIGPIPE, SIG_IGN);
         if (program().empty()) GTEST_SKIP() << "QUIB_CONSOLE does not name the program";
     }
@@ -136,30 +140,63 @@ TEST_F(ConsoleProgram, ALineTooLongOrWithANulIsOneErrorAndTheNextLineIsAnswered)
     }
 }
 
-TEST_F(ConsoleProgram, ErrorsQuoteOnlyAShortStartOfTheInput) {
+TEST_F(ConsoleProgram, ErrorsQuoteAtMostFortyBytesOfTheInputWhateverItsKind) {
     const std::string big(100000, 'z');
-    // Each line quotes a long part of itself, and what is quoted is cut short.
-    const std::vector<std::string> lines = {
-        R"({"from":"Ann","text":")" + big,  // the library quotes the string it was reading
-        R"({")" + big + R"(":"x"})",        // an unknown field
-        R"({"command":")" + big + R"("})",  // an unknown command
-        R"({"from":")" + big,               // an unended string as a name
-        big,                                // a bad literal: the library quotes only its first byte
+    const std::string z39(39, 'z');
+    const std::string z40(40, 'z');
+    const std::string digits = "1" + std::string(999999, '0');
+    const std::string unended = "syntax error while parsing value - invalid string: missing closing quote; last read: '\"";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string message;
     };
-    Child child(program(), {"--json", "--messenger", "builtin"});
-    ASSERT_TRUE(child.running());
-    for (const std::string& line : lines) child.write(line + "\n");
-    std::vector<std::string> out;
-    std::string err;
-    EXPECT_EQ(child.finish(out, err), 0) << err;
-    const std::vector<std::string> rest = afterStartUp(out);
-    ASSERT_EQ(rest.size(), lines.size());
-    for (const std::string& line : rest) {
-        EXPECT_EQ(eventOf(line), "error");
-        EXPECT_LT(line.size(), 300U) << line.substr(0, 300);
-        if (&line != &rest.back()) {
-            EXPECT_NE(line.find("zzz..."), std::string::npos) << line.substr(0, 300);
+    const std::vector<Case> json = {
+        {"an unended text", R"({"from":"Ann","text":")" + big,
+         "not JSON: parse error at line 1, column 100023: " + unended + z39 + "...'"},
+        {"an unended name", R"({"from":")" + big, "not JSON: parse error at line 1, column 100010: " + unended + z39 + "...'"},
+        {"an unknown field", R"({")" + big + R"(":"x"})", "unknown field \"" + z40 + "...\""},
+        {"an unknown command", R"({"command":")" + big + R"("})", "unknown command \"" + z40 + "...\""},
+        {"a bad literal", big,
+         "not JSON: parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: 'z'"},
+        {"a number of a million digits", R"({"from":"Ann","text":)" + digits + "}",
+         "not JSON: number overflow parsing '1" + std::string(39, '0') + "...'"},
+        {"a number of a million digits alone", digits, "not JSON: number overflow parsing '1" + std::string(39, '0') + "...'"},
+        {"a name that is empty", R"({"from":"","text":"hi"})", "\"from\" must name a contact"},
+        {"a name that is a NUL", R"({"from":"\u0000","text":"hi"})", "\"from\" must not hold a NUL character"},
+        {"a name that holds a NUL", R"({"from":"Ann\u0000Bob","text":"hi"})", "\"from\" must not hold a NUL character"},
+    };
+    const std::vector<Case> plain = {
+        {"an unknown command", "/" + big, "unknown command /" + z40 + "... (/help lists them)"},
+        {"a command with more after it", "/" + big + " now", "/" + z40 + "... takes nothing after it"},
+        {"a name that is empty", "/from  ", "/from needs a contact's name"},
+        {"a name that holds a NUL", std::string("/from Ann") + '\0' + "Bob", "/from needs a name without a NUL character"},
+    };
+    for (const bool inJson : {true, false}) {
+        const std::vector<Case>& cases = inJson ? json : plain;
+        std::vector<std::string> arguments{"--messenger", "builtin"};
+        if (inJson) arguments.push_back("--json");
+        Child child(program(), arguments);
+        ASSERT_TRUE(child.running());
+        std::string input;
+        for (const Case& c : cases) input += c.line + "\n";
+        // Nothing was sent to a name refused: the next message comes from the contact it was before.
+        input += inJson ? R"({"from":"Ann","text":"hi"})" "\n" : "hi\n";
+        ASSERT_TRUE(child.write(input));
+        std::vector<std::string> out;
+        std::string err;
+        EXPECT_EQ(child.finish(out, err), 0) << err;
+        std::vector<std::string> errors;
+        std::vector<std::string> sentTo;
+        for (const std::string& line : out) {
+            if (inJson && eventOf(line) == "error") errors.push_back(Json::parse(line).at("message"));
+            if (inJson && eventOf(line) == "sent") sentTo.push_back(Json::parse(line).at("to"));
+            if (!inJson && line.starts_with("error: ")) errors.push_back(line.substr(7));
+            if (!inJson && line.starts_with("Quib -> ")) sentTo.push_back(line.substr(8, line.find(':') - 8));
         }
+        ASSERT_EQ(errors.size(), cases.size()) << (inJson ? "json" : "plain");
+        for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(errors[i], cases[i].message) << cases[i].name;
+        EXPECT_EQ(sentTo, std::vector<std::string>{"Ann"}) << (inJson ? "json" : "plain");
     }
 }
 
@@ -170,8 +207,11 @@ TEST_F(ConsoleProgram, OutputThatCannotBeWrittenOrInputThatCannotBeReadEndsWithE
         std::string mentions;
     };
     const std::vector<Case> cases = {
-        {"standard output full", {nullptr, "/dev/full", false}, "could not write to standard output"},
-        {"standard output closed", {nullptr, nullptr, true}, "could not write to standard output"},
+        {"standard output full", {nullptr, "/dev/full", false},
+         "quib-console: could not write to standard output: No space left on device\n"},
+        // Closed, it stays closed: nothing opened later (the session bus) takes its place.
+        {"standard output closed", {nullptr, nullptr, true},
+         "quib-console: could not write to standard output: Bad file descriptor\n"},
         {"standard input a directory", {"/", nullptr, false}, "could not read standard input: Is a directory"},
     };
     for (const Case& c : cases) {
@@ -184,17 +224,127 @@ TEST_F(ConsoleProgram, OutputThatCannotBeWrittenOrInputThatCannotBeReadEndsWithE
         EXPECT_EQ(child.finish(out, err), 1) << c.name;
         EXPECT_NE(err.find(c.mentions), std::string::npos) << c.name << ": " << err;
     }
-    // A broken pipe, with SIGPIPE ignored (as this test does, and its children with it).
+}
+
+TEST_F(ConsoleProgram, ABrokenPipeIsSaidOnStandardErrorWithExitOne) {
+    // As `quib-console | head -1` does: the reader takes one line and goes.
+    for (const bool inJson : {true, false}) {
+        std::vector<std::string> arguments{"--messenger", "builtin"};
+        if (inJson) arguments.push_back("--json");
+        Child child(program(), arguments);
+        ASSERT_TRUE(child.running());
+        ASSERT_TRUE(child.readLine().has_value());
+        child.closeOutput();
+        child.write(inJson ? R"({"from":"Ann","text":"hi"})" "\n" : "hi\n");
+        std::vector<std::string> out;
+        std::string err;
+        EXPECT_EQ(child.finish(out, err), 1) << (inJson ? "json" : "plain") << " (141: killed by SIGPIPE)";
+        EXPECT_NE(err.find("quib-console: could not write to standard output: Broken pipe\n"), std::string::npos)
+            << err;
+    }
+}
+
+// A session bus of the test's own, for as long as it lives; no address when dbus-daemon is missing.
+class PrivateBus {
+public:
+    PrivateBus() : daemon_("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address=1"}) {
+        if (!daemon_.running()) return;
+        if (const auto address = daemon_.readLine()) address_ = *address;
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    Child daemon_;
+    std::string address_;
+};
+
+TEST_F(ConsoleProgram, AClosedStandardInputIsTheEndOfInput) {
+    // On a bus, asking it for Pidgin/Finch opens a socket first, which must not be read as the input.
+    PrivateBus bus;
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+    };
+    std::vector<Case> cases = {{"the built-in messenger", {"--json", "--messenger", "builtin"}, {}}};
+    if (!bus.address().empty())
+        cases.push_back({"asking a session bus first", {"--json", "--messenger", "auto"},
+                         {"DBUS_SESSION_BUS_ADDRESS=" + bus.address()}});
+    for (Case& c : cases) {
+        std::vector<std::string> environment = c.environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (!std::string_view(*e).starts_with("DBUS_SESSION_BUS_ADDRESS=")) environment.emplace_back(*e);
+        std::vector<char*> env;
+        for (std::string& text : environment) env.push_back(text.data());
+        env.push_back(nullptr);
+        Child child(program(), c.arguments, {.stdinClosed = true}, env.data());
+        ASSERT_TRUE(child.running()) << c.name;
+        std::vector<std::string> out;
+        std::string err;
+        EXPECT_EQ(child.finish(out, err), 0) << c.name << ": " << err;
+        EXPECT_EQ(out.size(), kStartUpEvents) << c.name;
+        EXPECT_EQ(err, "quib-console: attached to the built-in messenger\n") << c.name;
+    }
+    EXPECT_FALSE(bus.address().empty()) << "no session bus of its own: only the built-in messenger was tried";
+}
+
+// A message from a contact whose long name is in two events of the answer:
+// some 2 x 60 KB of output for 60 KB of input.
+std::string messageWithLongName() { return R"({"from":")" + std::string(60000, 'n') + R"(","text":"hi"})" "\n"; }
+
+TEST_F(ConsoleProgram, InputAndRestoreAreHandledWhileNobodyReadsTheOutput) {
     Child child(program(), {"--json", "--messenger", "builtin"});
     ASSERT_TRUE(child.running());
-    ASSERT_TRUE(child.readLine().has_value());
-    child.closeOutput();
-    child.write(R"({"from":"Ann","text":"hi"})"
-                "\n");
+    // Far more output than a pipe holds, and far less than the program holds for it.
+    constexpr int kMessages = 20;
+    for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(child.write(messageWithLongName())) << "input not read at " << i;
+    ASSERT_TRUE(child.write(R"({"command":"restore"})" "\n"));
+    // Taken only once the program has read past the Restore: more blank lines than the pipe holds.
+    ASSERT_TRUE(child.write(std::string(256 * 1024, '\n'))) << "input not read after the Restore";
+
     std::vector<std::string> out;
     std::string err;
-    EXPECT_EQ(child.finish(out, err), 1);
-    EXPECT_NE(err.find("could not write to standard output"), std::string::npos) << err;
+    EXPECT_EQ(child.finish(out, err), 0) << err;
+    const std::vector<std::string> rest = afterStartUp(out);
+    ASSERT_EQ(rest.size(), kMessages * 3 + 2U);
+    EXPECT_EQ(eventOf(rest[0]), "sent");
+    EXPECT_EQ(rest[rest.size() - 2], R"({"event":"nickname","text":"Me"})");
+    EXPECT_EQ(rest.back(), R"({"event":"status","code":2})");
+}
+
+TEST_F(ConsoleProgram, OutputLeftUnreadPastItsBoundEndsTheProgramAfterARestoreAskedFor) {
+    // A text of form feeds is shown with each one as a line break and an
+    // indent: 5 MB of output a line, 30 MB in all, and all of the input there
+    // to be read at once. Nobody reads the output.
+    const std::string formFeeds = std::string(1000000, '\f') + "\n";
+    struct Case {
+        const char* name;
+        bool restore;
+        std::string said;
+    };
+    const std::string lost = "quib-console: standard output is not being read: more than 16777216 bytes of it wait "
+                             "to be written\n";
+    const std::vector<Case> cases = {
+        {"with a Restore after the texts", true,
+         lost + "quib-console: Restore Original Nickname was carried out before the end\n"},
+        {"without one", false, lost},
+    };
+    for (const Case& c : cases) {
+        const std::string input = ::testing::TempDir() + "console-unread-output.txt";
+        {
+            std::ofstream file(input, std::ios::binary | std::ios::trunc);
+            for (int i = 0; i < 5; ++i) file << formFeeds;
+            if (c.restore) file << "/restore\n";
+            file << formFeeds;
+            ASSERT_TRUE(file.good());
+        }
+        Child child(program(), {"--messenger", "builtin"}, {.stdinFrom = input.c_str()});
+        ASSERT_TRUE(child.running());
+        std::string err;
+        EXPECT_EQ(child.waitForExit(err), 1) << c.name << ": " << err;
+        EXPECT_EQ(err, "quib-console: attached to the built-in messenger\n" + c.said) << c.name;
+        std::remove(input.c_str());
+    }
 }
 
 }  // namespace
