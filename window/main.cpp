@@ -1,8 +1,9 @@
 // quib: the program whose start-up object is the main window Quib.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cstdlib>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
 #include "app/XmppOptions.h"
+#include "console/CaughtSignals.h"
 #include "messenger/purple/PurpleMessenger.h"
 #include "window/BuiltinMessenger.h"
 #include "window/PlatformChoice.h"
@@ -58,8 +60,12 @@ std::string usage() {
            "An option's value may also follow an equals sign (--messenger=builtin).\n"
            "Quib needs a display (X11 or Wayland); quib-console runs it in a terminal.\n"
            "\n"
-           "Exit status: 0 when the window is closed, 1 when start-up fails or there is\n"
-           "no display, 2 for a command line not understood.\n";
+           "Quib ends when its window is closed (File > Exit) or on SIGINT, SIGTERM or\n"
+           "SIGHUP, leaving your nickname as it is: Restore Original Nickname (F5) puts it\n"
+           "back, and the next start takes the tag off.\n"
+           "\n"
+           "Exit status: 0 when the window is closed or a signal ends Quib, 1 when start-up\n"
+           "fails or there is no display, 2 for a command line not understood.\n";
 }
 
 void noDisplay() { std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n"; }
@@ -87,6 +93,8 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv) {
     using namespace quib;
+    // Caught from the start, so that a signal before the event loop runs waits for it in the pipe.
+    CaughtSignals caught;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     MessengerChoice choice = MessengerChoice::Auto;
     bool help = false;
@@ -140,6 +148,18 @@ int main(int argc, char** argv) {
         case MessengerKind::Builtin: messenger = window::builtinMessenger(); break;
     }
     AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
+    // A signal to end quits every event loop, a message box's too, as Exit closes the window: nothing is restored.
+    std::optional<QSocketNotifier> signalled;
+    if (caught.installed()) {
+        signalled.emplace(caught.fd(), QSocketNotifier::Read);
+        QObject::connect(&*signalled, &QSocketNotifier::activated, [&] {
+            while (const auto request = caught.next()) {
+                switch (*request) {
+                    case SignalRequest::End: QCoreApplication::exit(kExitSuccess); break;
+                }
+            }
+        });
+    }
     return window::runQuib(
         attaching, messenger->windows(),
         [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); }, settingsPlace(config));

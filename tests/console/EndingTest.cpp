@@ -1,6 +1,6 @@
-// The console, run for real, ends cleanly on SIGINT, SIGTERM and SIGHUP as
-// on /quit: exit code 0 and nothing restored. It ends at once even when its
-// output is held up.
+// Both programs, run for real, end cleanly on SIGINT, SIGTERM and SIGHUP as
+// on Exit: exit code 0 and nothing restored. The console ends at once even
+// when its output is held up.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,6 +13,14 @@
 namespace {
 
 using quib::testing::Child;
+
+std::string windowProgram() {
+#ifdef QUIB_WINDOW_PROGRAM
+    return QUIB_WINDOW_PROGRAM;
+#else
+    return {};
+#endif
+}
 
 struct Signal {
     const char* name;
@@ -59,6 +67,27 @@ TEST_F(Ending, ASignalEndsTheConsoleAtOnceWhenItsOutputIsHeldUp) {
     EXPECT_EQ(child.waitForExit(err), 1) << err;
     EXPECT_TRUE(err.starts_with("quib-console: ended with ")) << err;
     EXPECT_TRUE(err.ends_with(" bytes of standard output not written\n")) << err;
+}
+
+TEST_F(Ending, ASignalEndsTheWindowProgramAsExitDoes) {
+    const std::string window = windowProgram();
+    if (window.empty()) GTEST_SKIP() << "built without the window";
+    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with("QT_QPA_PLATFORM=")) environment.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& text : environment) env.push_back(text.data());
+    env.push_back(nullptr);
+    for (const Signal& s : kEndingSignals) {
+        Child child(window, {"--messenger", "builtin"}, {.stdinFrom = "/dev/null"}, env.data());
+        ASSERT_TRUE(child.running());
+        // Said once the windows are made, long after the signals are caught.
+        ASSERT_TRUE(child.readErrorUntil("quib: attached to the built-in messenger").has_value()) << s.name;
+        child.signal(s.number);
+        std::vector<std::string> out;
+        std::string err;
+        EXPECT_EQ(child.finish(out, err), 0) << s.name << ": " << err;
+    }
 }
 
 }  // namespace
