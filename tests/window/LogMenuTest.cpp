@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
@@ -86,7 +85,7 @@ protected:
     fs::path file = folder.path() / "quib.conf";
     FakeFactory factory;
     fakes::NoWindows windows;
-    QPointer<QuibWindow> window;
+    QuibWindow* window = nullptr;
     LogView* log = nullptr;
 };
 
