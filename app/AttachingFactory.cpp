@@ -15,9 +15,9 @@ Result<std::shared_ptr<MessengerClient>> AttachingFactory::create() {
         case MessengerKind::Xmpp: return client;
         case MessengerKind::Purple: break;
     }
-    // Most often the client runs with no account signed in, or is not there at all.
+    // Most often the client runs with no account enabled, or is not there at all.
     return Result<std::shared_ptr<MessengerClient>>::failure(
-        client.error() + " (Pidgin or Finch must be running with an account signed in; or start with --messenger builtin)");
+        client.error() + " (Pidgin or Finch must be running with an account enabled; or start with --messenger builtin)");
 }
 
 }  // namespace quib

@@ -40,8 +40,8 @@ public:
     PurpleMessengerFactory(const PurpleMessengerFactory&) = delete;
     PurpleMessengerFactory& operator=(const PurpleMessengerFactory&) = delete;
 
-    // Attaches to the client's first signed-in account; the failure says why not (no session bus,
-    // no client running, no account signed in, or the client not answering).
+    // Attaches to the client's first enabled account; the failure says why not (no session bus,
+    // no client running, no account enabled, or the client not answering).
     Result<std::shared_ptr<MessengerClient>> create() override;
     // The client's open IM conversations as conversation windows, for typing the greeting.
     PurpleWindows& windows();

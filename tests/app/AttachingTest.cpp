@@ -55,7 +55,7 @@ TEST(AttachingFactory, SaysWhereQuibIsOnceAttachedAndHowToGoOnWhenPidginOrFinchF
         {"xmpp fails with its own reason", MessengerKind::Xmpp, true, true, "the messenger is not installed", ""},
         {"builtin fails as it is", MessengerKind::Builtin, true, true, "the messenger is not installed", ""},
         {"purple fails with a way on", MessengerKind::Purple, true, true,
-         "the messenger is not installed (Pidgin or Finch must be running with an account signed in; or start with "
+         "the messenger is not installed (Pidgin or Finch must be running with an account enabled; or start with "
          "--messenger builtin)",
          ""},
     };

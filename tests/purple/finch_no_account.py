@@ -27,7 +27,7 @@ async def scenario(net):
     check(out == b"", f"nothing was done, so nothing is told: {out!r}")
     lines = said.strip().splitlines()
     check(len(lines) == 1, f"one line on standard error, not {lines}")
-    check("signed in" in lines[0] and "--messenger builtin" in lines[0], f"the line says how to go on: {lines[0]}")
+    check("an account enabled" in lines[0] and "--messenger builtin" in lines[0], f"the line says how to go on: {lines[0]}")
     print(lines[0])
 
 
