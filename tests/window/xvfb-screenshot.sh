@@ -30,7 +30,11 @@ if [[ -n $wm ]]; then
   $wm >"$work/wm.log" 2>&1 &
   pids+=($!)
   # The window manager has taken the display once it announces itself on the root window.
-  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wm_ready() {
+    local said
+    # Set, it is shown with its type: "_NET_SUPPORTING_WM_CHECK(WINDOW): window id # 0x...".
+    said=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) && [[ $said == "_NET_SUPPORTING_WM_CHECK("* ]]
+  }
   wait_for 100 wm_ready || fail "the window manager $wm did not take the display"
 fi
 
