@@ -20,7 +20,6 @@ import os
 import shlex
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -28,6 +27,9 @@ import time
 from xml.etree import ElementTree
 
 import slixmpp
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import server_ports  # noqa: E402
 
 CONSOLE = sys.argv[1]
 WAIT = 10.0        # the longest any one expected thing may take, in seconds
@@ -48,17 +50,6 @@ def check(condition, what):
         raise Failed(what)
 
 
-def reserve_port():
-    """A port on 127.0.0.1 held for one server for the whole run: a socket bound to it, never listening, keeps
-    the system from giving it to any other program (another run's server, an outgoing connection), while the
-    server itself, which binds with SO_REUSEADDR as prosody and ngircd do, can listen on it, again after a
-    restart too. Gives the holding socket; closing it frees the port."""
-    holder = socket.socket()
-    holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    holder.bind(("127.0.0.1", 0))
-    return holder
-
-
 class Network:
     """prosody and Finch in a throw-away folder, and calls to Finch over D-Bus."""
 
@@ -67,7 +58,7 @@ class Network:
         self.client = client  # "finch" or "pidgin"
         self.kinds = kinds    # the user's accounts in the client's order: "xmpp", "irc"
         self.irc_alias = irc_alias
-        self.ports_held = [reserve_port(), reserve_port()]
+        self.ports_held = [server_ports.reserve_port(), server_ports.reserve_port()]
         self.port, self.irc_port = (held.getsockname()[1] for held in self.ports_held)
         self.prosody = None
         self.ngircd = None
@@ -333,27 +324,9 @@ def child_of(parent):
 
 
 def listens(server, port, name):
-    """Whether the server's own process listens on the port: a socket of another program listening there does
-    not count. A server that has ended fails the run at once."""
+    """Whether the server's own process listens on the port; a server that has ended fails the run at once."""
     check(server is not None and server.poll() is None, f"{name} is running (see its log)")
-    sockets = set()
-    folder = f"/proc/{server.pid}/fd"
-    for fd in os.listdir(folder):
-        try:
-            target = os.readlink(os.path.join(folder, fd))
-        except OSError:
-            continue
-        if target.startswith("socket:["):
-            sockets.add(target[len("socket:["):-1])
-    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
-        with open(table) as f:
-            next(f)
-            for line in f:
-                fields = line.split()
-                # local address, state (0A: listening), inode
-                if fields[3] == "0A" and fields[9] in sockets and int(fields[1].rsplit(":", 1)[1], 16) == port:
-                    return True
-    return False
+    return server_ports.listens(server.pid, port)
 
 
 def stop_process(process):

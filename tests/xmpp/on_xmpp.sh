@@ -2,6 +2,8 @@
 # Runs xmpp_e2e.py against one of the programs (console or window). Exits 77,
 # which CTest counts as skipped, when a program it needs is missing.
 set -euo pipefail
+# Debian's server folders too, which a normal user's PATH often lacks.
+export PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 mode=${1:?usage: on_xmpp.sh console|window PROGRAM}
 program=$(realpath "${2:?usage: on_xmpp.sh console|window PROGRAM}")
 for needed in prosody prosodyctl openssl /usr/bin/python3; do

@@ -31,13 +31,15 @@ import json
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 import slixmpp
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import server_ports  # noqa: E402
 
 MODE, PROGRAM = sys.argv[1], sys.argv[2]
 WAIT = 15.0        # the longest any one expected thing may take, in seconds
@@ -57,20 +59,6 @@ class Failed(Exception):
 def check(condition, what):
     if not condition:
         raise Failed(what)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def listening(port):
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=1):
-            return True
-    except OSError:
-        return False
 
 
 async def until(probe, what, timeout=WAIT):
@@ -109,7 +97,9 @@ class Network:
 
     def __init__(self, root):
         self.root = root
-        self.port = free_port()
+        # Held for the whole run (server_ports.py): nothing else is given it, prosody listens on it.
+        self.port_held = server_ports.reserve_port()
+        self.port = self.port_held.getsockname()[1]
         self.prosody = None
         self.certs = os.path.join(root, "certs")
         self.ca = os.path.join(self.certs, "ca.crt")
@@ -176,7 +166,10 @@ VirtualHost "{DOMAIN}"
                                         stderr=subprocess.DEVNULL)
 
     async def listening(self):
-        await until(lambda: listening(self.port), "prosody listens")
+        def prosody_listens():
+            check(self.prosody is not None and self.prosody.poll() is None, "prosody is running (see its log)")
+            return server_ports.listens(self.prosody.pid, self.port)
+        await until(prosody_listens, "prosody listens")
 
     def stop(self):
         stop_process(self.prosody)
