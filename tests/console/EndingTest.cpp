@@ -14,14 +14,6 @@ namespace {
 
 using quib::testing::Child;
 
-std::string windowProgram() {
-#ifdef QUIB_WINDOW_PROGRAM
-    return QUIB_WINDOW_PROGRAM;
-#else
-    return {};
-#endif
-}
-
 struct Signal {
     const char* name;
     int number;
@@ -69,9 +61,10 @@ TEST_F(Ending, ASignalEndsTheConsoleAtOnceWhenItsOutputIsHeldUp) {
     EXPECT_TRUE(err.ends_with(" bytes of standard output not written\n")) << err;
 }
 
+// Only where quib is built: the toolkit-free build has no such test rather than a skipped one.
+#ifdef QUIB_WINDOW_PROGRAM
 TEST_F(Ending, ASignalEndsTheWindowProgramAsExitDoes) {
-    const std::string window = windowProgram();
-    if (window.empty()) GTEST_SKIP() << "built without the window";
+    const std::string window = QUIB_WINDOW_PROGRAM;
     std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
     for (char** e = environ; *e != nullptr; ++e)
         if (!std::string_view(*e).starts_with("QT_QPA_PLATFORM=")) environment.emplace_back(*e);
@@ -89,5 +82,6 @@ TEST_F(Ending, ASignalEndsTheWindowProgramAsExitDoes) {
         EXPECT_EQ(child.finish(out, err), 0) << s.name << ": " << err;
     }
 }
+#endif
 
 }  // namespace
