@@ -16,6 +16,9 @@ public:
 
     explicit HistoryViewAccessible(HistoryView* view);
 
+    // The widget's name and description, beside the text interface's text(start, end).
+    using QAccessibleWidget::text;
+
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
 
