@@ -30,8 +30,6 @@ public:
     void setSelection(int, int, int) override {}
     int cursorPosition() const override;
     void setCursorPosition(int) override {}
-    // The widget's own texts (name, description) stay as QAccessibleWidget gives them.
-    using QAccessibleWidget::text;
     QString text(int startOffset, int endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
