@@ -1,6 +1,7 @@
 // quib: the program whose start-up object is the main window Quib.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/ProgramExit.h"
 #include "app/XmppOptions.h"
 #include "console/CaughtSignals.h"
+#include "console/StandardDescriptors.h"
 #include "messenger/purple/PurpleMessenger.h"
 #include "window/BuiltinMessenger.h"
 #include "window/PlatformChoice.h"
@@ -93,6 +95,10 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv) {
     using namespace quib;
+    // A closed standard error would otherwise be taken by the display's or the bus's socket.
+    console::holdClosedStandardDescriptors();
+    // A terminal or pipe that goes away must not end the window with a signal at its next notice.
+    signal(SIGPIPE, SIG_IGN);
     // Caught from the start, so that a signal before the event loop runs waits for it in the pipe.
     CaughtSignals caught;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
