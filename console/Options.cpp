@@ -35,6 +35,11 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
          }},
         messengerOption(options.messenger),
         configOption(options.config),
+        {"--no-input", {}, {},
+         [&](std::string_view) {
+             options.noInput = true;
+             return Outcome::success();
+         }},
         {"--no-conversation", {}, {},
          [&](std::string_view) {
              options.builtin.conversationOpen = false;
@@ -84,7 +89,7 @@ std::string usage() {
            "                    [--config FILE] [--nickname TEXT] [--contact NAME]\n"
            "                    [--no-conversation] [--fail OPERATION]...\n"
            "                    [--jid USER@DOMAIN --password-file FILE\n"
-           "                     [--xmpp-server HOST:PORT] [--xmpp-ca FILE]]\n"
+           "                     [--xmpp-server HOST:PORT] [--xmpp-ca FILE] [--no-input]]\n"
            "                    [--version] [--help]\n"
            "\n"
            "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on its\n"
@@ -110,6 +115,8 @@ std::string usage() {
            "  --xmpp-server HOST:PORT  the server to connect to, when the domain's own\n"
            "                      records do not name it\n"
            "  --xmpp-ca FILE      a certificate authority to trust beside the system's\n"
+           "  --no-input          read no input; run until SIGINT, SIGTERM or SIGHUP (for a\n"
+           "                      service on Quib's own XMPP session)\n"
            "  --version           show the version and exit\n"
            "  --help, -h          show this and exit\n"
            "\n"

@@ -25,6 +25,8 @@ struct ConsoleOptions {
     BuiltinSettings builtin;
     std::optional<std::string> config;  // --config: the settings file instead of the default one
     XmppAccountOptions xmpp;
+    // Read no standard input and run until a signal ends it: Quib's own XMPP session as a service.
+    bool noInput = false;
     bool help = false;
     bool version = false;
 };

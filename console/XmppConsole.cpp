@@ -26,11 +26,14 @@ xmpp::XmppAccount xmppAccount(const XmppAccountOptions& options) {
 
 int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
     XmppBackend backend(xmppAccount(options.xmpp));
-    return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught, [&backend, caught](InputLoop& loop) {
+    const bool noInput = options.noInput;
+    return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught,
+                      [&backend, caught, noInput](InputLoop& loop) {
         // The server's messages arrive between input lines, so every event leaves at once.
         ConsoleOutput& output = loop.output();
         output.stream() << std::unitbuf;
-        bool inputOpen = true;
+        // Without input (a service), the loop waits on the session and the signals alone.
+        bool inputOpen = !noInput;
         for (;;) {
             const xmpp::XmppWait wait = backend.messenger().waiting();
             // Standard input is left out once it has ended (its descriptor would be readable for

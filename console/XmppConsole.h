@@ -3,7 +3,8 @@
 // signed in and idle), standard output while something waits to be written
 // and the caught signals, so the program sleeps until a line, a stanza, room
 // for its output or a signal comes; the input's lines are handled between the
-// server's messages, until the program ends.
+// server's messages, until the program ends. With --no-input there is no
+// input to wait for, and Quib runs as a service does, until a signal ends it.
 #pragma once
 
 #include "console/CaughtSignals.h"

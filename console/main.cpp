@@ -29,6 +29,16 @@
 #include "messenger/purple/PurpleMessenger.h"
 #endif
 
+namespace {
+
+// The contacts of the built-in messenger are typed as; Pidgin or Finch has a user at hand.
+int noInputRefused() {
+    std::cerr << "quib-console: --no-input runs Quib's own XMPP session only (--messenger xmpp)\n";
+    return quib::kExitUsage;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace quib;
     using namespace quib::console;
@@ -61,6 +71,7 @@ int main(int argc, char** argv) {
     };
     const MessengerKind kind = chooseMessenger(options.messenger, onBus, options.xmpp.configured());
     if (kind == MessengerKind::Purple) {
+        if (options.noInput) return noInputRefused();
         if (!app) app.emplace(argc, argv);
         return runOnPurple(options, &caught);
     }
@@ -73,6 +84,7 @@ int main(int argc, char** argv) {
     const MessengerKind kind = chooseMessenger(options.messenger, [] { return false; }, options.xmpp.configured());
 #endif
     if (kind == MessengerKind::Xmpp) return runOnXmpp(options, &caught);
+    if (options.noInput) return noInputRefused();
     BuiltinBackend backend(options.builtin);
     return runConsole(backend, kind, options, options.builtin.contact, &caught,
                       [](InputLoop& loop) { return loop.run(); });

@@ -82,6 +82,8 @@ TEST_F(ConsoleProgram, ExitCodesTellStartUpFailuresFromBadArguments) {
         {{"--json", "--fail", "create"}, 2, {}, "usage"},
         {{"--json", "--fail"}, 2, {}, "usage"},
         {{"--json", "--verbose"}, 2, {}, "--verbose"},
+        // Without input the built-in messenger's contact could never write.
+        {{"--json", "--no-input"}, 2, {}, "--no-input runs Quib's own XMPP session only"},
     };
     for (const Case& c : cases) {
         const std::string name = c.arguments.back();

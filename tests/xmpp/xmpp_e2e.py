@@ -21,7 +21,8 @@ other device "me@localhost/phone", both scripted with slixmpp.
    contact sees the tag and Away again, and "hi" is answered again.
 4. (console) Restore Original Nickname: the contact sees the original
    nickname and the user available. Then, for a user who never published a
-   nickname, Restore leaves nothing published.
+   nickname, Restore leaves nothing published. Last, quib-console --no-input
+   runs as a service would, answers, and ends with 0 on SIGTERM.
 
 Every wait is bounded; every process started here is stopped at the end.
 """
@@ -220,6 +221,8 @@ class Contact(slixmpp.ClientXMPP):
         if presence["type"] in ("available", "away", "xa", "dnd", "chat"):
             self.shows.put_nowait((presence["from"].resource, presence["show"] or "available",
                                    presence["priority"]))
+        elif presence["type"] == "unavailable":
+            self.shows.put_nowait((presence["from"].resource, "unavailable", 0))
 
     def on_nick(self, message):
         if message["from"].bare == self.watch:
@@ -255,6 +258,9 @@ class Contact(slixmpp.ClientXMPP):
             if resource == "quib" and seen == show:
                 self.quib_resource = self.watch + "/quib"
                 return priority
+
+    async def sees_gone(self, what):
+        await self.sees("unavailable", what)
 
     async def sees_nick(self, nick, what):
         """The nickname notified by the server (the newest one it sent), and the one asked for now."""
@@ -296,7 +302,7 @@ class Quib:
     standard error."""
     started = []
 
-    def __init__(self, net, password_file, jid=ME, ca=True, from_settings=False):
+    def __init__(self, net, password_file, jid=ME, ca=True, from_settings=False, extra=()):
         Quib.started.append(self)
         # A settings folder of its own: nothing of the machine's user reaches the run.
         self.config_home = os.path.join(net.root, f"config-{len(Quib.started)}")
@@ -314,6 +320,7 @@ class Quib:
         else:
             self.args = ["--messenger", "xmpp", "--jid", jid, "--password-file", password_file,
                          "--xmpp-server", account["server"]] + (["--xmpp-ca", net.ca] if ca else [])
+        self.args += list(extra)
         self.process = None
         self.events = asyncio.Queue()
         self.stderr = b""
@@ -490,6 +497,25 @@ async def restore_without_nickname(net):
     print("ok: without a published nickname, Restore leaves none", flush=True)
 
 
+async def as_a_service(net, ann):
+    """quib-console --no-input, as a service runs it: no input at all, answering until SIGTERM ends it."""
+    quib = Quib(net, net.password_file("service-password", ME_PASSWORD), extra=["--no-input"])
+    env = dict(os.environ, XDG_CONFIG_HOME=quib.config_home)
+    quib.process = await asyncio.create_subprocess_exec(PROGRAM, *quib.args, stdin=subprocess.DEVNULL,
+                                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    asyncio.ensure_future(quib.read_errors())
+    asyncio.ensure_future(quib.process.stdout.read())
+    await ann.sees("away", "the user away with Quib as a service")
+    ann.say("hi")
+    await ann.expect("Hello ", "the reply to hi from Quib as a service")
+    check(quib.running(), "Quib as a service keeps running without input")
+    quib.process.send_signal(signal.SIGTERM)
+    code = await within(quib.process.wait(), "Quib ending on SIGTERM")
+    check(code == 0, f"Quib ended with {code} on SIGTERM: {quib.errors()}")
+    await ann.sees_gone("Quib's resource gone after SIGTERM")
+    print("ok: as a service, without input, until SIGTERM", flush=True)
+
+
 async def scenario(net, undo):
     net.start()
     await net.listening()
@@ -525,6 +551,7 @@ async def scenario(net, undo):
         code = await quib.end()
         check(code == 0, f"Quib ended with {code}: {quib.errors()}")
         await restore_without_nickname(net)
+        await as_a_service(net, ann)
     else:
         await quib.end()
     check(b"secret" not in quib.stderr, "the password never shows")
