@@ -10,8 +10,9 @@ roster names the contact "Ann Example"; the contact "ann" and the user's own
 other device "me@localhost/phone", both scripted with slixmpp.
 
 1. Quib refuses to start, with a message and exit code 1 (the window program
-   says it and waits in its message box), for a password file others can
-   read, a wrong password and a server certificate it cannot verify.
+   says it, and shows it in its message box until a signal closes it), for a
+   password file others can read, a wrong password and a server certificate
+   it cannot verify.
 2. Quib signs in (the window program with the account in its settings file
    and --messenger auto): the contact sees the tagged nickname (as a notification and
    when asking) and the user Away; "hi" is answered; a room's message and the
@@ -387,10 +388,11 @@ async def refused(net, password_file, said, what, **options):
         code = await within(quib.process.wait(), f"Quib ending after {what}")
         check(code == 1, f"{what}: Quib ended with {code}, not 1")
     else:
-        await asyncio.sleep(0)
+        # The message box waits for its OK; a signal to end closes it as that would.
         check(quib.running(), f"{what}: the window program shows its message box")
-        quib.stop()
-        await quib.process.wait()
+        quib.process.send_signal(signal.SIGTERM)
+        code = await within(quib.process.wait(), f"Quib ending after {what}")
+        check(code == 1, f"{what}: Quib ended with {code}, not 1")
     print(f"ok: {what}", flush=True)
 
 
