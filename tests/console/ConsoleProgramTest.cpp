@@ -146,7 +146,10 @@ TEST_F(ConsoleProgram, ErrorsQuoteAtMostFortyBytesOfTheInputWhateverItsKind) {
     const std::string big(100000, 'z');
     const std::string z39(39, 'z');
     const std::string z40(40, 'z');
-    const std::string digits = "1" + std::string(999999, '0');
+    // A one and 999999 noughts, made in place: GCC 12 at -O3 takes "1" + std::string(...)
+    // for an overlapping copy and stops the optimised build (-Werror=restrict).
+    std::string digits(1000000, '0');
+    digits[0] = '1';
     const std::string unended = "syntax error while parsing value - invalid string: missing closing quote; last read: '\"";
     struct Case {
         const char* name;
