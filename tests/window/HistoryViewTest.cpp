@@ -3,11 +3,16 @@
 // reader scrolled back to.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QMouseEvent>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <vector>
 
 #include "messenger/local/window/HistoryView.h"
+#include "messenger/local/window/HistoryViewAccessible.h"
 #include "messenger/local/window/WrappedLines.h"
 
 namespace quib::local {
@@ -59,6 +64,7 @@ bool showsLastCharacter(const HistoryView& view) {
 class HistoryViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        HistoryViewAccessible::install();
         view.resize(400, 300);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -122,6 +128,67 @@ TEST_F(HistoryViewTest, KeepsOnlyItsLatestParagraphsAndTheirTextInStep) {
     EXPECT_EQ(view.characterRect(0).topLeft().y(), 0) << "the oldest kept paragraph on the first line";
     EXPECT_EQ(view.offsetAt(view.characterRect(6).center()), 6);
     EXPECT_TRUE(view.characterRect(2).isEmpty()) << "the line break between two paragraphs is drawn nowhere";
+}
+
+TEST_F(HistoryViewTest, TextIsSelectedWithTheMouseCopiedAndShownSelected) {
+    view.append("Ann: first line\nSam: second line\nAnn: third");
+    // From "line" of the first paragraph to "second" of the next, dragged.
+    const QRect from = view.characterRect(11);
+    const QRect to = view.characterRect(static_cast<int>(view.toPlainText().indexOf("second")) + 6);
+    ASSERT_FALSE(from.isEmpty());
+    ASSERT_FALSE(to.isEmpty());
+    QWidget* port = view.viewport();
+    const QPoint pressed(from.left() + 1, from.center().y());
+    const QPoint released(to.left() + 1, to.center().y());
+    QTest::mousePress(port, Qt::LeftButton, {}, pressed);
+    // A move with the button held, as a drag sends it.
+    QMouseEvent moved(QEvent::MouseMove, released, port->mapToGlobal(released), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(port, &moved);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, released);
+    EXPECT_EQ(view.selectedText(), "line\nSam: second");
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(reading, nullptr);
+    ASSERT_NE(reading->textInterface(), nullptr);
+    ASSERT_EQ(reading->textInterface()->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    reading->textInterface()->selection(0, &start, &end);
+    EXPECT_EQ(view.textBetween(start, end), "line\nSam: second");
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(&view, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "line\nSam: second");
+
+    // Shown in the highlight: most of the selected word's box, none of the speaker's before it.
+    const QImage pixels = port->grab().toImage();
+    const auto highlightedShare = [&](const QRect& box) {
+        const QColor highlight = view.palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor inactive = view.palette().color(QPalette::Inactive, QPalette::Highlight);
+        int lit = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = pixels.pixelColor(QPoint(x, y) * pixels.devicePixelRatio());
+                lit += c == highlight || c == inactive ? 1 : 0;
+            }
+        return static_cast<double>(lit) / (box.width() * box.height());
+    };
+    const QRect word = from.united(view.characterRect(14));
+    const QRect speaker = view.characterRect(0).united(view.characterRect(3));
+    EXPECT_GT(highlightedShare(word), 0.5);
+    EXPECT_EQ(highlightedShare(speaker), 0.0);
+
+    // Older paragraphs dropped at the top keep the selection on its text.
+    view.setMaximumParagraphs(4);
+    view.append("Ann: more");
+    view.append("Ann: more");
+    EXPECT_EQ(view.paragraphCount(), 4);
+    EXPECT_EQ(view.selectedText(), "Sam: second") << "the first paragraph went, with its part";
+
+    view.setFocus();
+    QTest::keySequence(&view, QKeySequence::SelectAll);
+    QTest::keySequence(&view, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), view.toPlainText());
 }
 
 }  // namespace

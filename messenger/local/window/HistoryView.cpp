@@ -1,6 +1,9 @@
 #include "messenger/local/window/HistoryView.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -221,6 +224,78 @@ int HistoryView::offsetAt(QPoint point) const {
     return clampToInt(p.firstChar - droppedChars_) + at;
 }
 
+qreal HistoryView::xOf(const Paragraph& paragraph, int start, int offsetInParagraph) const {
+    return textLeft() + QFontMetricsF(font()).horizontalAdvance(paragraph.text.mid(start, offsetInParagraph - start));
+}
+
+int HistoryView::offsetNear(QPoint point) const {
+    if (paragraphs_.empty()) return 0;
+    if (point.y() < 0 && topLine() == 0) return 0;
+    const int line = std::clamp(topLine() + (point.y() < 0 ? -1 : point.y() / lineHeight_), 0, lineCount() - 1);
+    const int index = paragraphOfLine(line);
+    const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
+    const std::size_t inParagraph = static_cast<std::size_t>(line - clampToInt(p.firstLine - droppedLines_));
+    const int start = p.starts[inParagraph];
+    const int end = inParagraph + 1 < p.starts.size() ? p.starts[inParagraph + 1] : static_cast<int>(p.text.size());
+    qreal x = textLeft();
+    int at = start;
+    while (at < end) {
+        const qreal w = advance(p.text[at].unicode());
+        if (x + w / 2 > point.x()) break;
+        x += w;
+        ++at;
+    }
+    return clampToInt(p.firstChar - droppedChars_) + at;
+}
+
+int HistoryView::selectionStart() const {
+    return std::clamp(clampToInt(std::min(anchor_, cursor_) - droppedChars_), 0, characterCount());
+}
+
+int HistoryView::selectionEnd() const {
+    return std::clamp(clampToInt(std::max(anchor_, cursor_) - droppedChars_), 0, characterCount());
+}
+
+void HistoryView::select(int start, int end) {
+    anchor_ = droppedChars_ + std::clamp(start, 0, characterCount());
+    cursor_ = droppedChars_ + std::clamp(end, 0, characterCount());
+    viewport()->update();
+}
+
+QString HistoryView::selectedText() const { return textBetween(selectionStart(), selectionEnd()); }
+
+void HistoryView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const int at = offsetNear(event->position().toPoint());
+    select(at, at);
+    event->accept();
+}
+
+void HistoryView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    cursor_ = droppedChars_ + offsetNear(at);
+    // Dragged past an edge: the text follows.
+    if (at.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    if (at.y() >= viewport()->height()) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    viewport()->update();
+    event->accept();
+}
+
+void HistoryView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 QRect HistoryView::characterRect(int offset) const {
     const int index = paragraphOfChar(offset);
     if (index < 0) return {};
@@ -260,16 +335,35 @@ void HistoryView::paintEvent(QPaintEvent* event) {
     if (index < 0) return;
     const int ascent = fontMetrics().ascent();
     const int leading = (lineHeight_ - fontMetrics().height()) / 2;
+    const int selectedFrom = selectionStart();
+    const int selectedTo = selectionEnd();
+    const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
+                                       : hasFocus() ? QPalette::Active
+                                                    : QPalette::Inactive;
     int line = first;
     while (line <= last && index < paragraphCount()) {
         const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
         const int paragraphTop = clampToInt(p.firstLine - droppedLines_);
+        const int paragraphChar = clampToInt(p.firstChar - droppedChars_);
         for (std::size_t i = static_cast<std::size_t>(line - paragraphTop); i < p.starts.size() && line <= last;
              ++i, ++line) {
             const int start = p.starts[i];
             const int end = i + 1 < p.starts.size() ? p.starts[i + 1] : static_cast<int>(p.text.size());
-            const int y = (line - topLine()) * lineHeight_ + leading + ascent;
-            painter.drawText(QPoint(textLeft(), y), p.text.mid(start, end - start));
+            const int top = (line - topLine()) * lineHeight_;
+            const QString shown = p.text.mid(start, end - start);
+            painter.drawText(QPoint(textLeft(), top + leading + ascent), shown);
+            // The selected part of the line, drawn again over its highlight.
+            const int from = std::max(selectedFrom - paragraphChar, start);
+            const int to = std::min(selectedTo - paragraphChar, end);
+            if (from < to) {
+                const QRectF band(QPointF(xOf(p, start, from), top), QPointF(xOf(p, start, to), top + lineHeight_));
+                painter.save();
+                painter.setClipRect(band);
+                painter.fillRect(band, palette().color(group, QPalette::Highlight));
+                painter.setPen(palette().color(group, QPalette::HighlightedText));
+                painter.drawText(QPoint(textLeft(), top + leading + ascent), shown);
+                painter.restore();
+            }
         }
         ++index;
     }
@@ -290,6 +384,16 @@ bool HistoryView::viewportEvent(QEvent* event) {
 void HistoryView::scrollContentsBy(int /*dx*/, int dy) { viewport()->scroll(0, dy * lineHeight_); }
 
 void HistoryView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        if (selectionStart() != selectionEnd()) QGuiApplication::clipboard()->setText(selectedText());
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        select(0, characterCount());
+        event->accept();
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     switch (event->key()) {
     case Qt::Key_Home: bar->setValue(bar->minimum()); break;

@@ -5,6 +5,8 @@
 // earlier ones are, and a paragraph without a blank costs no more than one
 // with blanks. Scrolled a whole line at a time; while the last line is in
 // view, each new paragraph scrolls into view, so the history follows its end.
+// Text is selected with the mouse (or all of it with the keyboard's Select
+// All) and copied with Copy, as in a read-only text box.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -46,6 +48,14 @@ public:
     // Scrolls the line holding the offset into view.
     void scrollToOffset(int offset);
 
+    // The selected text's start and end, as toPlainText counts them; equal
+    // when nothing is selected. Paragraphs dropped at the top take their part
+    // of it with them.
+    int selectionStart() const;
+    int selectionEnd() const;
+    void select(int start, int end);
+    QString selectedText() const;
+
 signals:
     // Once for each append, however many paragraphs it brought.
     void appended(int firstParagraph, int count);
@@ -55,6 +65,9 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -75,6 +88,10 @@ private:
     int paragraphOfChar(int offset) const;
     int lineOf(int paragraph, int offsetInParagraph) const;
     int textLeft() const;
+    // The nearest position to a point, inside the text or not.
+    int offsetNear(QPoint point) const;
+    // Where in its line a position lies, in the viewport's x.
+    qreal xOf(const Paragraph& paragraph, int start, int offsetInParagraph) const;
 
     std::deque<Paragraph> paragraphs_;
     long long droppedLines_ = 0;
@@ -82,6 +99,9 @@ private:
     int maximum_ = 0;
     int lineHeight_ = 1;
     int brokenAt_ = -1;  // the width the paragraphs were broken at
+    // The selection's anchor and moving end, counted like firstChar.
+    long long anchor_ = 0;
+    long long cursor_ = 0;
     mutable QHash<char32_t, qreal> advances_;
     mutable std::vector<qreal> latinAdvances_;
 };

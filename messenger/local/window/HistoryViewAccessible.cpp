@@ -39,9 +39,24 @@ QAccessible::State HistoryViewAccessible::state() const {
     return s;
 }
 
-void HistoryViewAccessible::selection(int, int* startOffset, int* endOffset) const {
-    *startOffset = 0;
-    *endOffset = 0;
+void HistoryViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+    const bool one = selectionIndex == 0 && selectionCount() == 1;
+    *startOffset = one ? view()->selectionStart() : 0;
+    *endOffset = one ? view()->selectionEnd() : 0;
+}
+
+int HistoryViewAccessible::selectionCount() const {
+    return view()->selectionStart() != view()->selectionEnd() ? 1 : 0;
+}
+
+void HistoryViewAccessible::addSelection(int startOffset, int endOffset) { view()->select(startOffset, endOffset); }
+
+void HistoryViewAccessible::removeSelection(int selectionIndex) {
+    if (selectionIndex == 0) view()->select(view()->selectionEnd(), view()->selectionEnd());
+}
+
+void HistoryViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+    if (selectionIndex == 0) view()->select(startOffset, endOffset);
 }
 
 // The reader's caret rests at the end, where new lines arrive.
