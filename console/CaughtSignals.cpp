@@ -29,9 +29,9 @@ extern "C" void noteSignal(int signal) {
 SignalRequest requestOf(int signal) {
     switch (signal) {
         case SIGHUP:
-            // Conventionally a request to read the settings again; with no
-            // settings of its own to read, Quib ends as for the others.
-            return SignalRequest::End;
+            // Conventionally a request to read the settings again; whoever
+            // holds the settings knows whether there are any to read.
+            return SignalRequest::ReadSettings;
         default:  // SIGINT, SIGTERM
             return SignalRequest::End;
     }

@@ -13,6 +13,8 @@ namespace quib {
 enum class SignalRequest : std::uint8_t {
     // End as Exit does: cleanly, nothing restored (the next start takes the tag off).
     End,
+    // Read the settings file again; with no settings file to read, End.
+    ReadSettings,
 };
 
 // What each caught signal asks for, decided here alone.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 
 #include "app/AttachingFactory.h"
 #include "app/ProgramExit.h"
@@ -44,12 +45,20 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     Attaching attaching(backend, kind);
     ConsoleSession session(attaching, sink, options.mode, contact);
     // Read before the first message can arrive; its problems go to standard error as they are found.
-    if (const auto place = settingsPlace(options.config))
+    const auto place = settingsPlace(options.config);
+    if (place)
         session.useSettings(*place, [](const std::vector<std::string>& problems) {
             for (const std::string& problem : problems) std::cerr << problem << '\n';
         });
     LineReader input(STDIN_FILENO);
     InputLoop loop(session, input, output, std::cerr, caught);
+    std::optional<SettingsWatch> watch;
+    if (place) {
+        watch.emplace(place->path);
+        loop.watchSettings(&*watch);
+        // A change between the first reading and the watch's start would go unseen.
+        session.settingsMayHaveChanged();
+    }
 
     if (const Outcome started = session.start(); !started) {
         // What start-up did is shown before why it stopped.

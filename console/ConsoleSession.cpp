@@ -50,8 +50,10 @@ void ConsoleSession::settingsMayHaveChanged() {
     if (settings_) settings_->readIfChanged();
 }
 
-void ConsoleSession::readSettingsAgain() {
-    if (settings_) settings_->read();
+bool ConsoleSession::readSettingsAgain() {
+    if (!settings_ || !settings_->present()) return false;
+    settings_->read();
+    return true;
 }
 
 void ConsoleSession::setMuted(const std::u16string& contact, bool muted) {

@@ -47,8 +47,8 @@ public:
     void useSettings(const SettingsPlace& place, UserSettings::ProblemReport report);
     // The settings file may have changed on disk; it is read if it did.
     void settingsMayHaveChanged();
-    // The user asks for the settings to be read again.
-    void readSettingsAgain();
+    // The user asks for the settings to be read again; false when there are none to read.
+    bool readSettingsAgain();
     const UserSettings* settings() const { return settings_ ? &*settings_ : nullptr; }
 
     // The start-up sequence, then the bar's first drawing as the window's first

@@ -56,9 +56,16 @@ std::optional<int> InputLoop::handleSignals() {
     while (const auto request = caught_->next()) {
         switch (*request) {
             case SignalRequest::End: return endBySignal();
+            case SignalRequest::ReadSettings:
+                if (!session_.readSettingsAgain()) return endBySignal();
+                break;
         }
     }
     return std::nullopt;
+}
+
+void InputLoop::handleSettingsChange() {
+    if (settingsWatch_ != nullptr && settingsWatch_->changed()) session_.settingsMayHaveChanged();
 }
 
 std::optional<int> InputLoop::outputLost() {
@@ -123,9 +130,10 @@ int InputLoop::run() {
             lineAsked = true;
             if (const auto lost = outputLost()) return *lost;
         }
-        std::array<pollfd, 3> ready{{{input_.fd(), POLLIN, 0},
+        std::array<pollfd, 4> ready{{{input_.fd(), POLLIN, 0},
                                      {out_.unwritten() > 0 ? out_.fd() : -1, POLLOUT, 0},
-                                     {caught_ != nullptr ? caught_->fd() : -1, POLLIN, 0}}};
+                                     {caught_ != nullptr ? caught_->fd() : -1, POLLIN, 0},
+                                     {settingsFd(), POLLIN, 0}}};
         if (poll(ready.data(), ready.size(), -1) < 0) {
             if (errno == EINTR) continue;
             err_ << kProgram << "could not wait for standard input: " << std::strerror(errno) << '\n';
@@ -133,6 +141,7 @@ int InputLoop::run() {
         }
         if (ready[2].revents != 0)
             if (const auto code = handleSignals()) return *code;
+        if (ready[3].revents != 0) handleSettingsChange();
         if (ready[1].revents != 0)
             if (const auto code = handleOutput()) return *code;
         if (ready[0].revents != 0) {

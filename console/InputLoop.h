@@ -13,7 +13,9 @@
 // at once) is carried out; input that cannot be read ends it with exit code 1
 // too. The end of input, /quit and a failed Restore wait until everything is
 // written; a signal asking Quib to end ends it at once, with exit code 0 when
-// nothing of the output is left unwritten, and restores nothing.
+// nothing of the output is left unwritten, and restores nothing. SIGHUP reads
+// the settings file again, or ends Quib so where there is none; the settings
+// file, if watched, is read again whenever its watch says it may have changed.
 #pragma once
 
 #include <functional>
@@ -24,6 +26,7 @@
 #include "console/ConsoleOutput.h"
 #include "console/ConsoleSession.h"
 #include "console/LineReader.h"
+#include "console/SettingsWatch.h"
 
 namespace quib::console {
 
@@ -35,6 +38,10 @@ public:
         : session_(session), input_(input), out_(out), err_(err), caught_(caught) {}
 
     LineReader& input() { return input_; }
+    // The settings file's watch, waited on beside the rest; it must outlive the loop.
+    void watchSettings(SettingsWatch* watch) { settingsWatch_ = watch; }
+    // Readable when the settings file may have changed; -1 when it is not watched.
+    int settingsFd() const { return settingsWatch_ != nullptr ? settingsWatch_->fd() : -1; }
     ConsoleOutput& output() { return out_; }
     // Called each time the loop is about to wait for a line: a prompt for a
     // person at a terminal.
@@ -47,6 +54,8 @@ public:
     std::optional<int> handleOutput();
     // After the signals' descriptor became readable.
     std::optional<int> handleSignals();
+    // After the settings watch's descriptor became readable.
+    void handleSettingsChange();
     // The program ends with the code: waits until the output is written (a
     // signal stops the wait); 1 when it cannot be.
     int end(int code);
@@ -67,6 +76,7 @@ private:
     ConsoleOutput& out_;
     std::ostream& err_;
     CaughtSignals* caught_;
+    SettingsWatch* settingsWatch_ = nullptr;
     std::function<void()> prompt_;
 };
 

@@ -82,7 +82,8 @@
 // for in the input it has not handled (read already, or there to be read at
 // once) is carried out, and said so on standard error ("Restore Original
 // Nickname was carried out before the end").
-// SIGINT, SIGTERM and SIGHUP end the program at once, as Exit ends the window:
+// SIGINT, SIGTERM and SIGHUP end the program at once, as Exit ends the window
+// (SIGHUP only without a settings file; with one, it reads the file again):
 // nothing is restored (the next start takes the tag off); exit code 0, or 1
 // when some output was left unwritten ("ended with N bytes of standard output
 // not written").

@@ -24,6 +24,11 @@ int runOnPurple(const ConsoleOptions& options, CaughtSignals* caught) {
         writable.setEnabled(output.unwritten() > 0);
         std::optional<QSocketNotifier> signalled;
         if (caught != nullptr && caught->installed()) signalled.emplace(caught->fd(), QSocketNotifier::Read);
+        std::optional<QSocketNotifier> settingsChanged;
+        if (loop.settingsFd() >= 0) {
+            settingsChanged.emplace(loop.settingsFd(), QSocketNotifier::Read);
+            QObject::connect(&*settingsChanged, &QSocketNotifier::activated, [&] { loop.handleSettingsChange(); });
+        }
         bool ending = false;
         const auto endWith = [&](std::optional<int> code) {
             if (!code || ending) return;
@@ -31,6 +36,7 @@ int runOnPurple(const ConsoleOptions& options, CaughtSignals* caught) {
             readable.setEnabled(false);
             writable.setEnabled(false);
             if (signalled) signalled->setEnabled(false);
+            if (settingsChanged) settingsChanged->setEnabled(false);
             QCoreApplication::exit(*code);
         };
         QObject::connect(&readable, &QSocketNotifier::activated, [&] {

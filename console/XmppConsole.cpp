@@ -38,10 +38,11 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
             const xmpp::XmppWait wait = backend.messenger().waiting();
             // Standard input is left out once it has ended (its descriptor would be readable for
             // ever), standard output while nothing waits to be written; poll() skips a -1.
-            std::array<pollfd, 4> watched{{{inputOpen ? STDIN_FILENO : -1, POLLIN, 0},
+            std::array<pollfd, 5> watched{{{inputOpen ? STDIN_FILENO : -1, POLLIN, 0},
                                            {wait.fd, 0, 0},
                                            {output.unwritten() > 0 ? output.fd() : -1, POLLOUT, 0},
-                                           {caught != nullptr ? caught->fd() : -1, POLLIN, 0}}};
+                                           {caught != nullptr ? caught->fd() : -1, POLLIN, 0},
+                                           {loop.settingsFd(), POLLIN, 0}}};
             if (wait.read) watched[1].events |= POLLIN;
             if (wait.write) watched[1].events |= POLLOUT;
             const int timeout =
@@ -49,6 +50,7 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
             if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) return 1;
             if (watched[3].revents != 0)
                 if (const auto code = loop.handleSignals()) return *code;
+            if (watched[4].revents != 0) loop.handleSettingsChange();
             backend.messenger().run();
             // What the server's messages printed may have found the output full, or given it up.
             if (const auto code = loop.handleOutput()) return *code;

@@ -1,7 +1,8 @@
 // quib-console: Quib in a terminal on the built-in messenger, on Pidgin or
 // Finch over D-Bus, or on its own XMPP session (--messenger; by default
 // whichever is there). Reads standard input line by line until it ends; exits
-// 0 then, on /quit and on SIGINT, SIGTERM or SIGHUP, 1 when start-up or Restore
+// 0 then, on /quit and on SIGINT, SIGTERM or SIGHUP (which reads the settings
+// file again where there is one), 1 when start-up or Restore
 // Original Nickname fails (the window's message box goes to standard error) or
 // the output is lost, 2 on a bad command line.
 #include <signal.h>

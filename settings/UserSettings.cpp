@@ -14,6 +14,12 @@ void UserSettings::report(std::vector<std::string> lines) const {
     if (!lines.empty() && report_) report_(lines);
 }
 
+bool UserSettings::present() const {
+    if (named_) return true;
+    std::error_code error;
+    return std::filesystem::exists(file_.path(), error);
+}
+
 void UserSettings::read() {
     const Result<FileText> text = file_.read();
     if (!text) {

@@ -238,8 +238,10 @@ void QuibWindow::useSettings(const SettingsPlace& place) {
     settings_->read();
 }
 
-void QuibWindow::readSettingsAgain() {
-    if (settings_ != nullptr) settings_->read();
+bool QuibWindow::readSettingsAgain() {
+    if (settings_ == nullptr || !settings_->settings().present()) return false;
+    settings_->read();
+    return true;
 }
 
 void QuibWindow::List1_ContextMenu(int row, QPoint at) {

@@ -48,8 +48,8 @@ public:
     // The user's settings, read from there now (before load(), so that they
     // apply to the first message) and whenever the file changes.
     void useSettings(const SettingsPlace& place);
-    // Reads the settings file again at the user's asking.
-    void readSettingsAgain();
+    // Reads the settings file again at the user's asking; false when there is none to read.
+    bool readSettingsAgain();
 
     // The load event: the start-up sequence, run once before the window is shown.
     Outcome load();

@@ -12,11 +12,12 @@
 namespace quib::window {
 
 int runQuib(MessengerFactory& messenger, WindowMessages& windows, const std::function<void(const Outcome&)>& failed,
-            const std::optional<SettingsPlace>& settings) {
+            const std::optional<SettingsPlace>& settings, const std::function<void(QuibWindow&)>& created) {
     // Menus, message boxes and anything else without a font of its own: Quib's
     // face, installed with Quib, rather than whatever the desktop falls back to.
     QApplication::setFont(defaultFont());
     QPointer<QuibWindow> main = new QuibWindow(messenger, windows);
+    if (created) created(*main);
     if (settings) main->useSettings(*settings);
     if (auto loaded = main->load(); !loaded) {
         if (failed) failed(loaded);

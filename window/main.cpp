@@ -1,5 +1,6 @@
 // quib: the program whose start-up object is the main window Quib.
 #include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "messenger/purple/PurpleMessenger.h"
 #include "window/BuiltinMessenger.h"
 #include "window/PlatformChoice.h"
+#include "window/QuibWindow.h"
 #include "window/Startup.h"
 #include "window/XmppMessenger.h"
 
@@ -64,7 +66,8 @@ std::string usage() {
            "\n"
            "Quib ends when its window is closed (File > Exit) or on SIGINT, SIGTERM or\n"
            "SIGHUP, leaving your nickname as it is: Restore Original Nickname (F5) puts it\n"
-           "back, and the next start takes the tag off.\n"
+           "back, and the next start takes the tag off. With a settings file, SIGHUP\n"
+           "reads it again instead.\n"
            "\n"
            "Exit status: 0 when the window is closed or a signal ends Quib, 1 when start-up\n"
            "fails or there is no display, 2 for a command line not understood.\n";
@@ -156,17 +159,24 @@ int main(int argc, char** argv) {
     AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
     // A signal to end quits every event loop, a message box's too, as Exit closes the window: nothing is restored.
     std::optional<QSocketNotifier> signalled;
+    QPointer<window::QuibWindow> quibWindow;
     if (caught.installed()) {
         signalled.emplace(caught.fd(), QSocketNotifier::Read);
         QObject::connect(&*signalled, &QSocketNotifier::activated, [&] {
             while (const auto request = caught.next()) {
                 switch (*request) {
                     case SignalRequest::End: QCoreApplication::exit(kExitSuccess); break;
+                    case SignalRequest::ReadSettings:
+                        // Without a settings file to read, SIGHUP ends Quib as the others do.
+                        if (quibWindow == nullptr || !quibWindow->readSettingsAgain())
+                            QCoreApplication::exit(kExitSuccess);
+                        break;
                 }
             }
         });
     }
     return window::runQuib(
         attaching, messenger->windows(),
-        [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); }, settingsPlace(config));
+        [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); }, settingsPlace(config),
+        [&](window::QuibWindow& made) { quibWindow = &made; });
 }

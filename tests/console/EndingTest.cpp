@@ -1,6 +1,7 @@
-// Both programs, run for real, end cleanly on SIGINT, SIGTERM and SIGHUP as
-// on Exit: exit code 0 and nothing restored. The console ends at once even
-// when its output is held up.
+// Both programs, run for real with no settings file (so that SIGHUP, too, asks
+// them to end rather than to read it again), end cleanly on SIGINT, SIGTERM
+// and SIGHUP as on Exit: exit code 0 and nothing restored. The console ends
+// at once even when its output is held up.
 #include <gtest/gtest.h>
 
 #include <signal.h>

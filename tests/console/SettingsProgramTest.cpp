@@ -5,7 +5,9 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ using quib::fakes::writeFile;
 using quib::testing::Child;
 
 std::string program() { return quib::testing::programIn("QUIB_CONSOLE"); }
+std::string windowProgram() {
+#ifdef QUIB_WINDOW_PROGRAM
+    return QUIB_WINDOW_PROGRAM;
+#else
+    return {};
+#endif
+}
 
 struct Ran {
     int exitCode = -1;
@@ -41,22 +50,40 @@ protected:
     // Runs the program on the built-in messenger with the lines as input, in
     // an environment of the test's own: HOME, and XDG_CONFIG_HOME when given.
     Ran run(const std::vector<std::string>& options, const std::string& input, bool withXdg = false) {
-        std::vector<std::string> texts = {"PATH=/usr/bin:/bin", "HOME=" + home.string()};
+        std::unique_ptr<Child> child = start(options, withXdg);
+        Ran ran;
+        if (!child->running()) return ran;
+        child->write(input);
+        std::vector<std::string> lines;
+        ran.exitCode = child->finish(lines, ran.err);
+        // Start-up without a conversation window: nickname, status, mood.
+        for (std::size_t i = 3; i < lines.size(); ++i) ran.events.push_back(Json::parse(lines[i]));
+        return ran;
+    }
+
+    // The console started on the built-in messenger without a conversation
+    // window, in an environment of the test's own (HOME, and XDG_CONFIG_HOME
+    // when asked); the window program instead when it is named.
+    std::unique_ptr<Child> start(const std::vector<std::string>& options, bool withXdg = false,
+                                 const std::string& window = {}) {
+        std::vector<std::string> texts = {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen"};
         if (withXdg) texts.push_back("XDG_CONFIG_HOME=" + xdg.string());
         std::vector<char*> env;
         for (std::string& text : texts) env.push_back(text.data());
         env.push_back(nullptr);
-        std::vector<std::string> arguments = {"--json", "--messenger", "builtin", "--no-conversation"};
+        std::vector<std::string> arguments = {"--messenger", "builtin"};
+        if (window.empty()) arguments.insert(arguments.end(), {"--json", "--no-conversation"});
         arguments.insert(arguments.end(), options.begin(), options.end());
-        Child child(program(), arguments, {}, env.data());
-        Ran ran;
-        if (!child.running()) return ran;
-        child.write(input);
-        std::vector<std::string> lines;
-        ran.exitCode = child.finish(lines, ran.err);
-        // Start-up without a conversation window: nickname, status, mood.
-        for (std::size_t i = 3; i < lines.size(); ++i) ran.events.push_back(Json::parse(lines[i]));
-        return ran;
+        quib::testing::Redirect redirect;
+        if (!window.empty()) redirect.stdinFrom = "/dev/null";
+        return std::make_unique<Child>(window.empty() ? program() : window, arguments, redirect, env.data());
+    }
+
+    // A console started by start(), past its start-up events.
+    std::unique_ptr<Child> started(const std::vector<std::string>& options) {
+        std::unique_ptr<Child> child = start(options);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(child->readLine().has_value()) << "start-up";
+        return child;
     }
 
     quib::fakes::TempFolder folder;
@@ -167,6 +194,77 @@ TEST_F(SettingsProgram, WithoutAFileNothingIsWrittenAndEveryoneIsAnswered) {
     EXPECT_EQ(ran.err, "quib-console: attached to the built-in messenger\n");
     EXPECT_TRUE(fs::is_empty(home));
     EXPECT_FALSE(fs::exists(xdg));
+}
+
+// Ann says "hi" until the answer is held back, which the file changed a moment
+// ago says it should be; gives the reason, or "" when Ann was still answered
+// after ten seconds (which only keeps a broken program from stalling the test).
+// Each answer is three events.
+std::string heldBackAfterAWhile(Child& child) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (!child.write(R"({"from":"Ann","text":"hi"})" "\n")) return {};
+        const auto line = child.readLine();
+        if (!line) return {};
+        const Json event = Json::parse(*line);
+        if (event.at("event") == "skipped") return event.at("reason");
+        if (event.at("event") != "sent" || !child.readLine() || !child.readLine()) return {};
+    }
+    return {};
+}
+
+TEST_F(SettingsProgram, AChangeOnDiskAppliesWhileTheProgramRuns) {
+    const fs::path named = folder.path() / "settings" / "quib.conf";
+    put(named, "mute = Bob\n");
+    std::unique_ptr<Child> child = started({"--config", named.string()});
+    writeFile(named, "mute = Ann\n");
+    EXPECT_EQ(heldBackAfterAWhile(*child), "muted") << "written in place";
+    // As an editor saves: a new file renamed over the old one; then the new one written in place.
+    writeFile(named.parent_path() / "quib.conf.swp", "answer-only = Bob\n");
+    fs::rename(named.parent_path() / "quib.conf.swp", named);
+    writeFile(named, "mute = Carol\n");
+    writeFile(named, "quiet-hours = 00:00-24:00\n");
+    EXPECT_EQ(heldBackAfterAWhile(*child), "quiet-hours");
+    fs::remove(named);
+    child->write(R"({"from":"Bob","text":"hi"})" "\n");
+    std::vector<std::string> out;
+    std::string err;
+    EXPECT_EQ(child->finish(out, err), 0) << err;
+}
+
+TEST_F(SettingsProgram, SighupReadsTheFileAgainAndTheConsoleGoesOn) {
+    const fs::path named = folder.path() / "quib.conf";
+    writeFile(named, "mute = Bob\nshout = yes\n");
+    std::unique_ptr<Child> child = started({"--config", named.string()});
+    const std::string problem = named.string() + ":2: unknown key \"shout\"";
+    ASSERT_TRUE(child->readErrorUntil(problem).has_value());
+    child->signal(SIGHUP);
+    // Read again, the same problem is said again.
+    ASSERT_TRUE(child->readErrorUntil(problem).has_value());
+    child->write(kAnnAndBob);
+    std::vector<std::string> out;
+    std::string err;
+    EXPECT_EQ(child->finish(out, err), 0) << err;
+    std::vector<Json> events;
+    for (const std::string& line : out) events.push_back(Json::parse(line));
+    EXPECT_EQ(outcomes(events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
+}
+
+TEST_F(SettingsProgram, SighupReadsTheFileAgainInTheWindowProgramToo) {
+    const std::string window = windowProgram();
+    if (window.empty()) GTEST_SKIP() << "built without the window";
+    const fs::path named = folder.path() / "quib.conf";
+    writeFile(named, "once-per = often\n");
+    std::unique_ptr<Child> child = start({"--config", named.string()}, false, window);
+    const std::string problem = named.string() + ":1: once-per: \"often\" is not a duration";
+    ASSERT_TRUE(child->readErrorUntil(problem).has_value());
+    ASSERT_TRUE(child->readErrorUntil("quib: attached to the built-in messenger").has_value());
+    child->signal(SIGHUP);
+    ASSERT_TRUE(child->readErrorUntil(problem).has_value()) << "read again, and still running";
+    child->signal(SIGTERM);
+    std::vector<std::string> out;
+    std::string err;
+    EXPECT_EQ(child->finish(out, err), 0) << err;
 }
 
 TEST_F(SettingsProgram, ConfigWithoutAFileIsABadCommandLine) {
