@@ -93,7 +93,11 @@ void HistoryView::rebreakAll() {
 void HistoryView::append(const QString& text) {
     const bool follow = showsEnd();
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const int position = characterCount() + (paragraphs_.empty() ? 0 : 1);
+    // What a screen reader is told: the text as it joins the end (after a
+    // line break if there was text before), and the oldest text it pushed out.
+    const bool told = QAccessible::isActive();
+    const QString inserted = (paragraphs_.empty() ? QString() : QStringLiteral("\n")) + text;
+    QString removed;
     for (const QString& line : lines) {
         Paragraph p;
         p.text = line;
@@ -111,6 +115,7 @@ void HistoryView::append(const QString& text) {
     int dropped = 0;
     while (maximum_ > 0 && paragraphs_.size() > static_cast<std::size_t>(maximum_)) {
         const Paragraph& first = paragraphs_.front();
+        if (told) removed += first.text + QLatin1Char('\n');
         droppedLines_ += static_cast<long long>(first.starts.size());
         dropped += static_cast<int>(first.starts.size());
         droppedChars_ += first.text.size() + 1;
@@ -122,10 +127,14 @@ void HistoryView::append(const QString& text) {
     viewport()->update();
     emit appended(std::max(0, paragraphCount() - static_cast<int>(lines.size())),
                   std::min(paragraphCount(), static_cast<int>(lines.size())));
-    if (QAccessible::isActive()) {
-        QAccessibleTextInsertEvent inserted(this, std::min(position, characterCount()),
-                                            (position > 0 ? QStringLiteral("\n") : QString()) + text);
-        QAccessible::updateAccessibility(&inserted);
+    if (told) {
+        if (!removed.isEmpty()) {
+            QAccessibleTextRemoveEvent gone(this, 0, removed);
+            QAccessible::updateAccessibility(&gone);
+        }
+        QAccessibleTextInsertEvent came(this, std::max(0, characterCount() - static_cast<int>(inserted.size())),
+                                        inserted);
+        QAccessible::updateAccessibility(&came);
     }
 }
 
