@@ -18,7 +18,8 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { runAndRearm(); });
         // Work that comes while the loop is elsewhere (in a menu's Restore) is picked up once it is back.
         xmpp_.setWake([this] {
-            if (wakePosted_) return;
+            // A run under way ticks the session before it ends, and so takes the work along.
+            if (wakePosted_ || running_) return;
             wakePosted_ = true;
             QTimer::singleShot(0, &context_, [this] {
                 wakePosted_ = false;
@@ -48,7 +49,9 @@ private:
     }
 
     void runAndRearm() {
+        running_ = true;
         xmpp_.run();
+        running_ = false;
         rearm();
     }
 
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<QSocketNotifier> writable_;
     int fd_ = -1;
     bool wakePosted_ = false;
+    bool running_ = false;
 };
 
 }  // namespace

@@ -197,7 +197,11 @@ bool StropheConnection::runUntil(const std::function<bool()>& done, std::chrono:
     while (!done()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= std::chrono::milliseconds::zero()) return done();
-        // In slices, so that libstrophe's own timers run even while the socket is quiet.
+        // A run that does not wait first: it writes what is queued and takes what has come, which is
+        // often all a wait is for (a reply sent out). Only then one that waits for the server, in
+        // slices, so that libstrophe's own timers run even while the socket is quiet.
+        runOnce(this, context_, 0);
+        if (done()) break;
         runOnce(this, context_, static_cast<unsigned long>(std::min(left, kTimerStep).count()));
     }
     return true;
