@@ -1,0 +1,175 @@
+"""The round trip through Quib's own XMPP session: a contact's message to its
+reply, for the least libstrophe client that answers on the same server
+(bench_xmpp_echo) and for quib-console and quib (offscreen), by turns in the
+same run; and what each Quib does over an idle stretch while signed in.
+
+Runs on the network of the XMPP end-to-end test (prosody with TLS on
+127.0.0.1 and a scripted contact), reused from there.
+
+    round_trip.py ECHO CONSOLE QUIB [--messages N] [--rounds R] [--idle SECONDS]
+
+Prints one JSON object.
+"""
+
+import argparse
+import asyncio
+import json
+import os
+import pathlib
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(HERE.parent))
+sys.path.insert(0, str(HERE.parent.parent / "tests" / "xmpp"))
+ARGS = argparse.ArgumentParser()
+ARGS.add_argument("echo")
+ARGS.add_argument("console")
+ARGS.add_argument("quib")
+ARGS.add_argument("--messages", type=int, default=200, help="answered messages per subject per round")
+ARGS.add_argument("--rounds", type=int, default=3)
+ARGS.add_argument("--idle", type=float, default=60.0)
+OPTIONS = ARGS.parse_args()
+sys.argv[1:] = ["console", OPTIONS.console]  # the harness reads its mode and program from its command line
+
+import xmpp_e2e as harness  # noqa: E402
+from xmpp_e2e import ME, ME_PASSWORD, Contact, Failed, Network, check, until  # noqa: E402
+import idle_probe  # noqa: E402
+
+ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
+
+
+class Subject:
+    """One program that answers the contact as the user: started, signed in, stopped."""
+
+    def __init__(self, name, command, env, ready):
+        self.name, self.command, self.env, self.ready = name, command, env, ready
+        self.process = None
+        self.output = b""
+
+    async def start(self, contact):
+        self.output = b""
+        self.process = await asyncio.create_subprocess_exec(
+            *self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        asyncio.ensure_future(self.read(self.process.stdout))
+        asyncio.ensure_future(self.read(self.process.stderr))
+        await until(lambda: self.ready.encode() in self.output or self.process.returncode is not None,
+                    f"{self.name} is signed in")
+        check(self.process.returncode is None, f"{self.name} ended: {self.output.decode(errors='replace')}")
+        # Its presence has reached the contact: messages to the bare address go to it now.
+        await contact.sees("away" if self.name != "echo" else "available", f"{self.name} online")
+
+    async def read(self, stream):
+        while chunk := await stream.read(4096):
+            self.output += chunk
+
+    async def stop(self, contact):
+        if self.process is None or self.process.returncode is not None:
+            return
+        if self.process.stdin:
+            self.process.stdin.close()
+        self.process.terminate()
+        try:
+            await asyncio.wait_for(self.process.wait(), harness.WAIT)
+        except asyncio.TimeoutError:
+            self.process.kill()
+            await self.process.wait()
+        await contact.sees_gone(f"{self.name} gone")
+
+
+async def answered_round(subject, contact, messages):
+    times = []
+    for _ in range(messages):
+        began = time.perf_counter()
+        contact.say(ASKED)
+        resource, _, got = await contact.next_message(f"{subject.name}'s reply")
+        times.append(time.perf_counter() - began)
+        check(got == REPLY, f"{subject.name} answered {got!r}")
+        check(resource == "quib", f"{subject.name} answered from {resource!r}")
+    return times
+
+
+async def measure(contact, subjects):
+    result = {s.name: [] for s in subjects}
+    for turn in range(OPTIONS.rounds):
+        # Turns change who goes first, so none always follows the same one.
+        order = subjects[turn % len(subjects):] + subjects[:turn % len(subjects)]
+        for subject in order:
+            await subject.start(contact)
+            try:
+                await answered_round(subject, contact, 10)  # untimed: caches and the connection warm
+                result[subject.name] += [t * 1e3 for t in await answered_round(subject, contact, OPTIONS.messages)]
+            finally:
+                await subject.stop(contact)
+    return {name: {"median_ms": statistics.median(times), "messages": len(times)} for name, times in result.items()}
+
+
+async def idle(contact, subject):
+    """One Quib signed in, answering once, then watched over the idle stretch."""
+    await subject.start(contact)
+    try:
+        contact.say(ASKED)
+        await contact.next_message("a reply before the idle stretch")
+        await asyncio.sleep(1.0)
+        loop = asyncio.get_running_loop()
+        return await loop.run_in_executor(None, idle_probe.idle, subject.process.pid, OPTIONS.idle)
+    finally:
+        await subject.stop(contact)
+
+
+async def run(root):
+    net = Network(root)
+    contact = Contact(net)
+    try:
+        net.start()
+        await net.listening()
+        await contact.online()
+        password = net.password_file("password", ME_PASSWORD)
+        server = ["--xmpp-server", f"127.0.0.1:{net.port}", "--xmpp-ca", net.ca]
+        account = ["--messenger", "xmpp", "--jid", ME, "--password-file", password] + server
+        config = os.path.join(root, "config")
+        os.makedirs(config)
+        base = dict(os.environ, XDG_CONFIG_HOME=config)
+        offscreen = dict(base, QT_QPA_PLATFORM="offscreen")
+        subjects = [
+            Subject("echo", [OPTIONS.echo, ME + "/quib", password, "127.0.0.1", str(net.port), net.ca, REPLY],
+                    base, "listening"),
+            Subject("quib-console", [OPTIONS.console, "--json"] + account, base, '"mood"'),
+            Subject("quib, offscreen", [OPTIONS.quib] + account, offscreen, "signed in to XMPP"),
+        ]
+        result = {"round_trip": await measure(contact, subjects), "idle": {}}
+        for subject in subjects[1:]:
+            result["idle"][subject.name] = await idle(contact, subject)
+        return result
+    finally:
+        contact.disconnect()
+        net.stop()
+
+
+def main():
+    root = tempfile.mkdtemp(prefix="quib-bench-xmpp-")
+    try:
+        result = asyncio.run(run(root))
+    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
+        print(f"round trip: FAILED: {failure or 'timed out'}", file=sys.stderr)
+        path = os.path.join(root, "prosody.log")
+        if os.path.exists(path):
+            with open(path, errors="replace") as f:
+                sys.stderr.write("--- prosody.log (end)\n" + "".join(f.readlines()[-20:]))
+        return 1
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print(json.dumps(result))
+    return 0
+
+
+if __name__ == "__main__":
+    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(s, lambda signum, _: sys.exit(128 + signum))
+    sys.exit(main())
