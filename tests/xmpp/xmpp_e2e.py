@@ -2,6 +2,8 @@
 
     xmpp_e2e.py console QUIB-CONSOLE      quib-console --json --messenger xmpp
     xmpp_e2e.py window QUIB               quib under QT_QPA_PLATFORM=offscreen
+    xmpp_e2e.py window-menu QUIB          quib on a private Xvfb, its menu used as a screen
+                                          reader's user does (under dbus-run-session)
 
 Runs on a private network on 127.0.0.1: an XMPP server (prosody) that insists
 on TLS, with a certificate signed by a certificate authority this test makes
@@ -24,6 +26,11 @@ other device "me@localhost/phone", both scripted with slixmpp.
    nickname and the user available. Then, for a user who never published a
    nickname, Restore leaves nothing published. Last, quib-console --no-input
    runs as a service would, answers, and ends with 0 on SIGTERM.
+
+5. (window-menu) Quib's window on a real X server: signed in, tagged, Away
+   and answering, then Options > Restore Original Nickname chosen through
+   the accessibility bus: the contact sees the original nickname and the
+   user available.
 
 Every wait is bounded; every process started here is stopped at the end.
 """
@@ -329,6 +336,10 @@ class Quib:
     async def start(self):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=self.config_home,
                    DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.config_home, "no-bus"))
+        if MODE == "window-menu":
+            # The private session bus this run has, where the accessibility bus starts when Quib asks for it.
+            env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                       XDG_CONFIG_HOME=self.config_home, DISPLAY=XSERVER.display)
         args = [PROGRAM, "--json"] + self.args if MODE == "console" else [PROGRAM] + self.args
         self.process = await asyncio.create_subprocess_exec(*args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                                             stderr=subprocess.PIPE, env=env)
@@ -518,7 +529,104 @@ async def as_a_service(net, ann):
     print("ok: as a service, without input, until SIGTERM", flush=True)
 
 
+class XServer:
+    """A private Xvfb, for the window on a real X server."""
+
+    def __init__(self):
+        self.process = None
+        self.display = None
+
+    def start(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
+                                         "1280x800x24"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as shown:
+            number = shown.readline().strip()
+        check(number.isdigit(), "Xvfb starts")
+        self.display = ":" + number
+
+    def stop(self):
+        stop_process(self.process)
+
+
+XSERVER = XServer()
+
+
+def choose_restore():
+    """Options > Restore Original Nickname in Quib's window, through the accessibility bus (blocking)."""
+    import pyatspi  # only this mode needs it
+
+    def quib_window():
+        for app in pyatspi.Registry.getDesktop(0):
+            for window in app or []:
+                if window is not None and window.name == "Quib - MSN Messenger Assistant":
+                    return window
+        return None
+
+    def restore_item(window):
+        stack = [window]
+        while stack:
+            node = stack.pop()
+            for child in node:
+                if child is None:
+                    continue
+                if child.getRoleName() == "menu item" and child.name == "Restore Original Nickname":
+                    return child
+                stack.append(child)
+        return None
+
+    end = time.monotonic() + WAIT
+    item = None
+    while item is None:
+        try:
+            window = quib_window()
+            item = restore_item(window) if window is not None else None
+        except Exception:  # an object that went away while it was read
+            item = None
+        check(item is not None or time.monotonic() < end, "Quib's menu item Restore Original Nickname is read")
+        if item is None:
+            time.sleep(0.1)
+    item.queryAction().doAction(0)
+
+
+async def restore_from_the_menu(ann):
+    await asyncio.get_running_loop().run_in_executor(None, choose_restore)
+    await ann.sees("available", "the user available after Restore from the menu")
+    await ann.sees_nick(ME_NICK, "the original nickname after Restore from the menu")
+    print("ok: Restore Original Nickname from the window's menu is seen by the contact", flush=True)
+
+
+async def window_menu_scenario(net, undo):
+    XSERVER.start()
+    undo(XSERVER.stop)
+    net.start()
+    await net.listening()
+    phone = await publish_users_nickname(net)
+    undo(phone.disconnect)
+    ann = Contact(net)
+    undo(lambda: ann.disconnect())
+    await ann.online()
+    await ann.sees_nick(ME_NICK, "the user's own nickname before Quib")
+    quib = Quib(net, net.password_file("password", ME_PASSWORD))
+    await quib.start()
+    await quib.said("quib: signed in to XMPP with Quib's own session", "Quib saying where it is")
+    await ann.sees("away", "the user away")
+    await ann.sees_nick(ME_NICK + TAG, "the tagged nickname")
+    ann.say("hi")
+    await ann.expect("Hello ", "the reply to hi")
+    print("ok: Quib's window on an X server signed in, tagged, Away and answering", flush=True)
+    await restore_from_the_menu(ann)
+    ann.say("hi")
+    await ann.expect("Hello ", "the reply to hi after Restore")
+    await quib.end()
+
+
 async def scenario(net, undo):
+    if MODE == "window-menu":
+        await window_menu_scenario(net, undo)
+        return
     net.start()
     await net.listening()
     good = net.password_file("password", ME_PASSWORD)
