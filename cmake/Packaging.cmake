@@ -1,6 +1,7 @@
 # The Debian package quib_<version>_amd64.deb, made by CPack from what
 # `cmake --install` installs (`cpack --preset deb`). Its dependencies are
-# worked out from the programs by dpkg-shlibdeps.
+# worked out from the programs by dpkg-shlibdeps (Qt, libstrophe0 for the XMPP
+# session, the C++ runtime).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quib)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -14,9 +15,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "that it shows as a coloured bar and a word, tags your nickname while it runs"
   "and types a greeting into the conversation that is open when it starts."
   ""
-  "It runs against a built-in messenger of its own, or with Pidgin and Finch"
-  "through their D-Bus service. quib-console runs it in a terminal, with JSON"
-  "lines for scripts.")
+  "It runs against a built-in messenger of its own, with Pidgin and Finch"
+  "through their D-Bus service, or on an XMPP session of its own (libstrophe,"
+  "TLS required), headless on a server too. quib-console runs it in a terminal,"
+  "with JSON lines for scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
