@@ -23,12 +23,15 @@ saved_policy=$policy.quib-saved
 # still asked about every other service, and put back by allow_services;
 # without one, other services get what they would get without any policy:
 # forbidden where there is no init system (a chroot), allowed elsewhere.
+# From the moment the old policy is set aside, the end of the script puts it
+# back, however the script ends.
 deny_services() {
   local names="" name
   for name; do names+="$name|$name.service|"; done
   # Set aside by a run that was interrupted: put it back first.
   if [[ -e $saved_policy || -L $saved_policy ]]; then as_root mv -f "$saved_policy" "$policy"; fi
   if [[ -e $policy || -L $policy ]]; then as_root mv "$policy" "$saved_policy"; fi
+  trap allow_services EXIT
   as_root tee "$policy" >/dev/null <<POLICY
 #!/bin/sh
 # Written by Quib's scripts/bootstrap while it installs servers that its tests
@@ -42,11 +45,14 @@ POLICY
   as_root chmod 755 "$policy"
 }
 
-# allow_services: puts back the policy that was there before deny_services, or none.
+# allow_services: puts back the policy that was there before deny_services, or
+# none. Called again, or with no policy of ours in place, it changes nothing: a
+# policy that is not ours is never removed.
 allow_services() {
+  trap - EXIT
   if [[ -e $saved_policy || -L $saved_policy ]]; then
     as_root mv -f "$saved_policy" "$policy"
-  else
+  elif grep -qs "^# Written by Quib's scripts/bootstrap" "$policy"; then
     as_root rm -f "$policy"
   fi
 }
