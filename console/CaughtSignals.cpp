@@ -19,8 +19,9 @@ volatile sig_atomic_t writeEnd = -1;
 extern "C" void noteSignal(int signal) {
     const int saved = errno;
     const auto number = static_cast<unsigned char>(signal);
-    // A full pipe already holds a signal the loop has yet to read.
-    (void)write(writeEnd, &number, 1);
+    // A full pipe already holds a signal the loop has yet to read, so a write that fails loses nothing. (A
+    // cast to void does not keep g++ from refusing the unread result under _FORTIFY_SOURCE, as scripts/run builds.)
+    [[maybe_unused]] const ssize_t written = write(writeEnd, &number, 1);
     errno = saved;
 }
 
