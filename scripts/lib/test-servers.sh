@@ -4,7 +4,10 @@
 # ports at every boot. Debian starts a service when its package is installed
 # unless /usr/sbin/policy-rc.d forbids it (exit 101), so while they are
 # installed a policy forbids theirs; afterwards their services are disabled
-# and any instance still running is stopped.
+# and any instance still running is stopped. Where no init system runs (a
+# chroot, a container), the policy forbids every other service as well: with
+# nothing to stop it, a service started there (the system bus, say) would be
+# left running after the set-up.
 #
 # The policy is written below $DPKG_ROOT, as dpkg's own tools read it (empty:
 # the system's). Commands that need root go through as_root (scripts/lib/root.sh).
@@ -16,18 +19,19 @@ declare -A test_server_ports=([prosody]="5222 5269 5280 5281" [ngircd]="6667")
 policy=${DPKG_ROOT:-}/usr/sbin/policy-rc.d
 saved_policy=$policy.quib-saved
 
-# deny_services NAME...: forbids these services every action until
+# deny_services [NAME...]: forbids these services every action until
 # allow_services. The policy is asked "[--quiet] NAME ACTIONS [RUNLEVEL]",
 # NAME an init script (invoke-rc.d: prosody) or a systemd unit
 # (deb-systemd-invoke: prosody.service). A policy already there is set aside,
 # still asked about every other service, and put back by allow_services;
-# without one, other services get what they would get without any policy:
-# forbidden where there is no init system (a chroot), allowed elsewhere.
-# From the moment the old policy is set aside, the end of the script puts it
-# back, however the script ends.
+# without one, other services are allowed where an init system runs (systemd,
+# sysvinit or OpenRC, each known by what it keeps in /run) and forbidden
+# where none does. From the moment the old policy is set aside, the end of the
+# script puts it back, however the script ends.
 deny_services() {
-  local names="" name
+  local names="" name denied=""
   for name; do names+="$name|$name.service|"; done
+  [[ -z $names ]] || denied="case \$name in ${names%|}) exit 101 ;; esac"
   # Set aside by a run that was interrupted: put it back first.
   if [[ -e $saved_policy || -L $saved_policy ]]; then as_root mv -f "$saved_policy" "$policy"; fi
   if [[ -e $policy || -L $policy ]]; then as_root mv "$policy" "$saved_policy"; fi
@@ -37,9 +41,10 @@ deny_services() {
 # Written by Quib's scripts/bootstrap while it installs servers that its tests
 # start themselves; removed when it ends.
 for name; do case \$name in --*) ;; *) break ;; esac; done
-case \$name in ${names%|}) exit 101 ;; esac
+$denied
 [ -x '$saved_policy' ] && exec '$saved_policy' "\$@"
-[ -e '${DPKG_ROOT:-}/sbin/init' ] || exit 101
+[ -d '${DPKG_ROOT:-}/run/systemd/system' ] || [ -p '${DPKG_ROOT:-}/run/initctl' ] ||
+  [ -f '${DPKG_ROOT:-}/run/openrc/softlevel' ] || exit 101
 exit 104
 POLICY
   as_root chmod 755 "$policy"

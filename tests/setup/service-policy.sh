@@ -3,8 +3,9 @@
 # servers the tests start themselves, written into a folder of its own (as
 # DPKG_ROOT) and asked as invoke-rc.d and deb-systemd-invoke ask it: each new
 # server is forbidden in every form of its name, every other service gets what
-# it would get without the policy, and the policy that was there before is put
-# back as it was.
+# it would get from the policy that was there before, or, without one, is
+# allowed only where an init system runs; and the policy that was there before
+# is put back as it was.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -14,7 +15,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # run_case NAME NEW_SERVERS INIT OLD_POLICY QUERIES...
 #   NEW_SERVERS  the servers being installed, blank-separated
-#   INIT         "init" when the root has an init system (/sbin/init), else "-"
+#   INIT         the init system running, known by what it keeps in /run: "systemd", "sysvinit",
+#                "openrc"; "installed" one installed (/sbin/init) but none running (a chroot); "-" none
 #   OLD_POLICY   the policy already there: "-" none, "allow" one that allows
 #                everything and notes what it was asked, "deny" one that
 #                forbids everything, "interrupted" an allowing one that an
@@ -26,8 +28,13 @@ run_case() {
   local name=$1 servers=$2 init=$3 old=$4
   shift 4
   local root=$work/$name
-  mkdir -p "$root/usr/sbin" "$root/sbin"
-  [[ $init == init ]] && touch "$root/sbin/init"
+  mkdir -p "$root/usr/sbin" "$root/sbin" "$root/run"
+  case $init in
+    systemd) mkdir -p "$root/run/systemd/system" ;;
+    sysvinit) mkfifo "$root/run/initctl" ;;
+    openrc) mkdir -p "$root/run/openrc" && touch "$root/run/openrc/softlevel" ;;
+    installed) touch "$root/sbin/init" ;;
+  esac
   local policy=$root/usr/sbin/policy-rc.d before=""
   case $old in
     allow | interrupted)
@@ -81,20 +88,26 @@ run_case() {
 }
 
 # invoke-rc.d asks "[--quiet] SCRIPT ACTION [RUNLEVEL]", deb-systemd-invoke "UNIT ACTION".
-run_case both-new "prosody ngircd" init - \
+run_case both-new "prosody ngircd" systemd - \
   "prosody start=101" "prosody.service start=101" "--quiet prosody start 2=101" "--quiet prosody restart=101" \
   "ngircd start=101" "ngircd.service start=101" "--quiet ngircd start 5=101" "ngircd.service restart=101" \
   "dbus start=104" "--quiet dbus start 2=104" "prosodyctl start=104" "ngircd2.service start=104"
 run_case both-new-no-init "prosody ngircd" - - \
   "prosody.service start=101" "--quiet ngircd start 2=101" "dbus start=101" "--quiet dbus start=101"
-run_case one-new "ngircd" init allow \
+run_case init-installed-not-running "prosody" installed - \
+  "prosody start=101" "dbus start=101" "--quiet dbus.service start=101"
+run_case sysvinit-running "ngircd" sysvinit - "ngircd start=101" "--quiet dbus start 2=104"
+run_case openrc-running "ngircd" openrc - "ngircd.service start=101" "dbus start=104"
+run_case none-new "" - - "dbus start=101" "prosody start=101"
+run_case none-new-systemd "" systemd - "dbus.service start=104" "prosody start=104"
+run_case one-new "ngircd" systemd allow \
   "ngircd start=101=-" "--quiet ngircd start 2=101=-" "ngircd.service start=101=-" \
   "prosody start=0=old" "prosody.service start=0=old" "--quiet dbus start 2=0=old"
 run_case other-new "prosody" - allow \
   "prosody.service start=101=-" "--quiet prosody restart 2=101=-" "ngircd.service start=0=old"
-run_case existing-forbids-all "prosody ngircd" init deny \
+run_case existing-forbids-all "prosody ngircd" systemd deny \
   "prosody start=101" "ngircd.service start=101" "dbus start=101"
-run_case interrupted-before "prosody ngircd" init interrupted \
+run_case interrupted-before "prosody ngircd" systemd interrupted \
   "prosody start=101=-" "--quiet dbus start 2=0=old"
 
 if ((failures)); then
