@@ -25,13 +25,6 @@ using quib::fakes::writeFile;
 using quib::testing::Child;
 
 std::string program() { return quib::testing::programIn("QUIB_CONSOLE"); }
-std::string windowProgram() {
-#ifdef QUIB_WINDOW_PROGRAM
-    return QUIB_WINDOW_PROGRAM;
-#else
-    return {};
-#endif
-}
 
 struct Ran {
     int exitCode = -1;
@@ -250,9 +243,10 @@ TEST_F(SettingsProgram, SighupReadsTheFileAgainAndTheConsoleGoesOn) {
     EXPECT_EQ(outcomes(events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
 }
 
+// Only where quib is built: the toolkit-free build has no such test rather than a skipped one.
+#ifdef QUIB_WINDOW_PROGRAM
 TEST_F(SettingsProgram, SighupReadsTheFileAgainInTheWindowProgramToo) {
-    const std::string window = windowProgram();
-    if (window.empty()) GTEST_SKIP() << "built without the window";
+    const std::string window = QUIB_WINDOW_PROGRAM;
     const fs::path named = folder.path() / "quib.conf";
     writeFile(named, "once-per = often\n");
     std::unique_ptr<Child> child = start({"--config", named.string()}, false, window);
@@ -266,6 +260,7 @@ TEST_F(SettingsProgram, SighupReadsTheFileAgainInTheWindowProgramToo) {
     std::string err;
     EXPECT_EQ(child->finish(out, err), 0) << err;
 }
+#endif
 
 TEST_F(SettingsProgram, ConfigWithoutAFileIsABadCommandLine) {
     for (const std::vector<std::string>& options : {std::vector<std::string>{"--config"}, {"--config="}}) {
