@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <iostream>
 #include <ostream>
 
+#include "app/ProgramExit.h"
 #include "console/ConsoleProgram.h"
 #include "console/PurpleBackend.h"
 
@@ -14,7 +16,12 @@ namespace quib::console {
 
 int runOnPurple(const ConsoleOptions& options, CaughtSignals* caught) {
     PurpleBackend backend;
-    return runConsole(backend, MessengerKind::Purple, options, std::u16string(), caught, [caught](InputLoop& loop) {
+    // One Quib per messenger: a second one beside the same client ends before it does anything there.
+    if (const Outcome claimed = backend.claim(); !claimed) {
+        std::cerr << "quib-console: " << claimed.error() << '\n';
+        return kExitFailure;
+    }
+    const auto drive = [&backend, caught](InputLoop& loop) {
         ConsoleOutput& output = loop.output();
         // The client's messages arrive between input lines, so every event leaves at once.
         output.stream() << std::unitbuf;
@@ -40,8 +47,13 @@ int runOnPurple(const ConsoleOptions& options, CaughtSignals* caught) {
             QCoreApplication::exit(*code);
         };
         QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+            // The user's lines are handled in their order: while one waits for the client, the next ones
+            // wait their turn. A call for a contact's message holds up none of them, since its wait
+            // handles them as they come.
+            readable.setEnabled(false);
             (void)loop.input().read();
             endWith(loop.handleWaiting());
+            if (!ending) readable.setEnabled(true);
         });
         QObject::connect(&writable, &QSocketNotifier::activated, [&] {
             endWith(loop.handleOutput());
@@ -56,10 +68,14 @@ int runOnPurple(const ConsoleOptions& options, CaughtSignals* caught) {
             if (output.state() != ConsoleOutput::State::Writing)
                 QMetaObject::invokeMethod(&writable, [&] { endWith(loop.handleOutput()); }, Qt::QueuedConnection);
         });
+        // Without the session bus nothing more can be done; it has been said.
+        backend.onLost([&] { endWith(loop.end(kExitFailure)); });
         const int code = QCoreApplication::exec();
+        backend.onLost({});
         output.onChange({});
         return code;
-    });
+    };
+    return runConsole(backend, MessengerKind::Purple, options, std::u16string(), caught, drive);
 }
 
 }  // namespace quib::console

@@ -33,8 +33,8 @@ private:
 
 class ReportedClient final : public MessengerClient, private TextReceivedHandler {
 public:
-    ReportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink)
-        : inner_(std::move(inner)), sink_(sink) {}
+    ReportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink, ChangesTold changes)
+        : inner_(std::move(inner)), sink_(sink), changes_(changes) {}
     ~ReportedClient() override { inner_->subscribe(nullptr); }
     ReportedClient(const ReportedClient&) = delete;
     ReportedClient& operator=(const ReportedClient&) = delete;
@@ -43,13 +43,13 @@ public:
 
     Outcome setNickname(const std::u16string& nickname) override {
         Outcome set = inner_->setNickname(nickname);
-        if (set && sink_ != nullptr) sink_->nickname(nickname);
+        if (set && toldHere() && sink_ != nullptr) sink_->nickname(nickname);
         return set;
     }
 
     Outcome setStatus(StatusCode code) override {
         Outcome set = inner_->setStatus(code);
-        if (set && sink_ != nullptr) sink_->status(code);
+        if (set && toldHere() && sink_ != nullptr) sink_->status(code);
         return set;
     }
 
@@ -59,6 +59,14 @@ public:
     }
 
 private:
+    bool toldHere() const {
+        switch (changes_) {
+            case ChangesTold::WhenTaken: return true;
+            case ChangesTold::ByTheClient: return false;
+        }
+        return true;
+    }
+
     Outcome MSN_OnTextReceived(std::shared_ptr<ImSession> pIMSession, std::shared_ptr<MessengerUser> pSourceUser,
                                const std::u16string& bstrMsgHeader, const std::u16string* bstrMsgText,
                                bool* pfEnableDefault) override {
@@ -70,13 +78,15 @@ private:
 
     std::shared_ptr<MessengerClient> inner_;
     EventSink* const& sink_;
+    ChangesTold changes_;
     TextReceivedHandler* handler_ = nullptr;
 };
 
 }  // namespace
 
-std::shared_ptr<MessengerClient> reportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink) {
-    return std::make_shared<ReportedClient>(std::move(inner), sink);
+std::shared_ptr<MessengerClient> reportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink,
+                                                ChangesTold changes) {
+    return std::make_shared<ReportedClient>(std::move(inner), sink, changes);
 }
 
 }  // namespace quib::console

@@ -4,6 +4,7 @@
 // backends whose contacts are people at their own programs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "console/EventSink.h"
@@ -11,7 +12,13 @@
 
 namespace quib::console {
 
+// Who tells of the nickname and status set: this, as soon as the client has taken them, or the client
+// itself, which may set them later than asked (a Restore kept for when it is back) or not at all (a
+// nickname the user set that stays).
+enum class ChangesTold : std::uint8_t { WhenTaken, ByTheClient };
+
 // The sink is read at each event, so it may be set after the client is made; null: nowhere.
-std::shared_ptr<MessengerClient> reportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink);
+std::shared_ptr<MessengerClient> reportedClient(std::shared_ptr<MessengerClient> inner, EventSink* const& sink,
+                                                ChangesTold changes = ChangesTold::WhenTaken);
 
 }  // namespace quib::console

@@ -19,22 +19,14 @@
 #include "console/StandardDescriptors.h"
 #include "messenger/purple/PurpleMessenger.h"
 #include "window/BuiltinMessenger.h"
+#include "window/FailureBox.h"
 #include "window/PlatformChoice.h"
+#include "window/PurpleMessenger.h"
 #include "window/QuibWindow.h"
 #include "window/Startup.h"
 #include "window/XmppMessenger.h"
 
 namespace {
-
-// Pidgin or Finch over D-Bus; the greeting goes into the client's open IM conversation.
-class PurpleMessenger final : public quib::MessengerBackend {
-public:
-    quib::MessengerFactory& factory() override { return factory_; }
-    quib::WindowMessages& windows() override { return factory_.windows(); }
-
-private:
-    quib::PurpleMessengerFactory factory_{"quib"};
-};
 
 std::string usage() {
     return "usage: quib [--messenger builtin|purple|xmpp|auto] [--config FILE]\n"
@@ -70,7 +62,8 @@ std::string usage() {
            "reads it again instead.\n"
            "\n"
            "Exit status: 0 when the window is closed or a signal ends Quib, 1 when start-up\n"
-           "fails or there is no display, 2 for a command line not understood.\n";
+           "fails, another Quib runs beside the same Pidgin or Finch, the session bus goes\n"
+           "away or there is no display, 2 for a command line not understood.\n";
 }
 
 void noDisplay() { std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n"; }
@@ -150,13 +143,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quib"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quib"));
     const MessengerKind kind = chooseMessenger(choice, [] { return purpleServiceOnBus(); }, xmpp.configured());
-    std::unique_ptr<MessengerBackend> messenger;
-    switch (kind) {
-        case MessengerKind::Purple: messenger = std::make_unique<PurpleMessenger>(); break;
-        case MessengerKind::Xmpp: messenger = window::xmppMessenger(xmpp); break;
-        case MessengerKind::Builtin: messenger = window::builtinMessenger(); break;
-    }
-    AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
     // A signal to end quits every event loop, a message box's too, as Exit closes the window: nothing is restored.
     std::optional<QSocketNotifier> signalled;
     QPointer<window::QuibWindow> quibWindow;
@@ -175,8 +161,30 @@ int main(int argc, char** argv) {
             }
         });
     }
+    std::unique_ptr<MessengerBackend> messenger;
+    window::PurpleMessenger* purple = nullptr;
+    switch (kind) {
+        case MessengerKind::Purple: {
+            auto made = window::purpleMessenger();
+            // One Quib per messenger: a second one beside the same client ends before it does anything there.
+            if (const Outcome claimed = made->claim(); !claimed) {
+                std::cerr << startUpFailure("quib", claimed.error());
+                window::reportFailure(nullptr, claimed);
+                return kExitFailure;
+            }
+            purple = made.get();
+            messenger = std::move(made);
+            break;
+        }
+        case MessengerKind::Xmpp: messenger = window::xmppMessenger(xmpp); break;
+        case MessengerKind::Builtin: messenger = window::builtinMessenger(); break;
+    }
+    AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
     return window::runQuib(
         attaching, messenger->windows(),
         [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); }, settingsPlace(config),
-        [&](window::QuibWindow& made) { quibWindow = &made; });
+        [&](window::QuibWindow& made) {
+            quibWindow = &made;
+            if (purple != nullptr) purple->showNoticesIn(made);
+        });
 }

@@ -1,6 +1,5 @@
 #include "messenger/purple/PurpleClient.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -11,7 +10,7 @@ namespace quib {
 
 namespace {
 
-constexpr const char* kRestarted = "Pidgin/Finch has restarted since this conversation began";
+constexpr const char* kWhenBack = " will be restored when Pidgin/Finch is back";
 
 // A change whose call ran out of time was still handed to the client, which may carry it out once it
 // answers again: the user must not take it for undone.
@@ -21,75 +20,75 @@ Outcome mayStillHappen(PurpleService& service, Outcome failed) {
                             failed.error() + ")");
 }
 
-// Names compared as the protocols compare them: letters of either case alike.
-std::u16string folded(std::u16string name) {
-    for (char16_t& c : name)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return name;
-}
-
 void toNoOne(const std::string&) {}
+
+// Put together piece by piece: GCC 12 takes a chain of + here for an overlapping copy when it optimises.
+std::string quoted(const std::u16string& text) {
+    std::string quoted = "\"";
+    quoted += toUtf8(text);
+    quoted += '"';
+    return quoted;
+}
 
 }  // namespace
 
 PurpleSession::PurpleSession(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo,
-                             PurpleId account, std::u16string contact, PurpleId conversation)
+                             RunId account, PurpleContact contact, RunId conversation, std::u16string key,
+                             bool linesApart)
     : service_(std::move(service)),
       memo_(std::move(memo)),
-      run_(service_->run()),
       account_(account),
       contact_(std::move(contact)),
-      conversation_(conversation) {}
+      conversation_(conversation),
+      key_(std::move(key)),
+      linesApart_(linesApart) {}
 
-Result<PurpleId> PurpleSession::conversation() {
-    if (conversation_ != 0) return Result<PurpleId>::of(conversation_);
-    auto found = service_->PurpleFindConversationWithAccount(kPurpleConvIm, contact_, account_);
+Result<PurpleId> PurpleSession::conversation(PurpleId account) {
+    if (conversation_.value != 0) return service_->now(conversation_);
+    auto found = service_->PurpleFindConversationWithAccount(kPurpleConvIm, contact_.sender, account);
     if (!found) return found;
     if (found.value() == 0) {
-        found = service_->PurpleConversationNew(kPurpleConvIm, account_, contact_);
+        found = service_->PurpleConversationNew(kPurpleConvIm, account, contact_.sender);
         if (!found) return found;
         if (found.value() == 0) return Result<PurpleId>::failure("Pidgin/Finch has no conversation with the contact");
     }
-    conversation_ = found.value();
+    conversation_ = service_->keep(found.value());
     return found;
 }
 
-std::u16string PurpleSession::conversationKey() const {
-    const std::string account = std::to_string(account_);
-    return std::u16string(account.begin(), account.end()) + u'/' + contact_;
-}
-
 Outcome PurpleSession::sendText(const std::u16string& /*header*/, const std::u16string& text) {
-    if (service_->run() != run_) return Outcome::failure(kRestarted);
+    auto account = service_->now(account_);
+    if (!account) return account.outcome();
+    // An empty line would go out as an empty message of its own where lines are sent apart.
+    const std::u16string plain = linesApart_ ? withoutEmptyLines(text) : text;
     // The client would send nothing for an empty text, and it rejects an empty one over D-Bus.
-    if (text.empty()) return Outcome::success();
-    auto conv = conversation();
+    if (plain.empty()) return Outcome::success();
+    auto conv = conversation(account.value());
     if (!conv) return conv.outcome();
     auto im = memo_->imOf(conv.value());
     if (!im) return im.outcome();
     if (im.value() == 0) return Outcome::failure("the conversation is not an instant-message conversation");
-    return service_->PurpleConvImSend(im.value(), purpleHtmlFromPlain(text));
+    return service_->PurpleConvImSend(im.value(), purpleHtmlFromPlain(plain));
 }
 
-PurpleUser::PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, PurpleId account,
-                       std::u16string name)
-    : service_(std::move(service)),
-      memo_(std::move(memo)),
-      run_(service_->run()),
-      account_(account),
-      name_(std::move(name)) {}
+PurpleUser::PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, RunId account,
+                       PurpleContact contact)
+    : service_(std::move(service)), memo_(std::move(memo)), account_(account), contact_(std::move(contact)) {}
 
 Result<std::u16string> PurpleUser::userName() {
-    if (service_->run() != run_) return Result<std::u16string>::failure(kRestarted);
+    auto account = service_->now(account_);
+    if (!account) return Result<std::u16string>::failure(account.error());
     if (known_) return Result<std::u16string>::of(*known_);
-    auto name = askName();
+    // In a room the occupant is known by its nick there, the room's address being everyone's.
+    auto name = contact_.roomOccupant ? Result<std::u16string>::of(resourceOf(contact_.sender))
+                                      : askName(account.value());
     if (name) known_ = name.value();
     return name;
 }
 
-Result<std::u16string> PurpleUser::askName() {
+Result<std::u16string> PurpleUser::askName(PurpleId account) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto buddy = memo_->buddyOf(account_, name_);
+        auto buddy = memo_->buddyOf(account, contact_.sender);
         if (!buddy) return Result<std::u16string>::failure(buddy.error());
         if (buddy.value() == 0) break;
         auto alias = service_->PurpleBuddyGetAlias(buddy.value());
@@ -99,12 +98,13 @@ Result<std::u16string> PurpleUser::askName() {
         }
         // A buddy kept from an earlier message may have left the roster since: looked up once more.
         if (!service_->answering()) return alias;
-        memo_->forgetBuddy(account_, name_);
+        memo_->forgetBuddy(account, contact_.sender);
     }
-    return Result<std::u16string>::of(bareAccountName(name_));
+    return Result<std::u16string>::of(contact_.address);
 }
 
-Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<PurpleService> service, Notice notice) {
+Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<PurpleService> service,
+                                                           PurpleClientEvents events) {
     using Attached = Result<std::shared_ptr<PurpleClient>>;
     auto accounts = service->PurpleAccountsGetAllActive();
     if (!accounts) return Attached::failure(accounts.error());
@@ -114,37 +114,43 @@ Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<Purpl
     if (!protocol) return Attached::failure(protocol.error());
     auto username = service->PurpleAccountGetUsername(first);
     if (!username) return Attached::failure(username.error());
-    if (!notice) notice = toNoOne;
-    auto client = std::shared_ptr<PurpleClient>(new PurpleClient(
-        std::move(service), first, Identity{std::move(protocol).value(), std::move(username).value()},
-        std::move(notice)));
-    client->learnOwnNames();
-    return Attached::of(std::move(client));
+    if (!events.notice) events.notice = toNoOne;
+    if (!events.lost) events.lost = toNoOne;
+    const RunId account = service->keep(first);
+    return Attached::of(std::shared_ptr<PurpleClient>(
+        new PurpleClient(std::move(service), account,
+                         Identity{std::move(protocol).value(), std::move(username).value()}, std::move(events))));
 }
 
-PurpleClient::PurpleClient(std::shared_ptr<PurpleService> service, PurpleId account, Identity identity,
-                           Notice notice)
+PurpleClient::PurpleClient(std::shared_ptr<PurpleService> service, RunId account, Identity identity,
+                           PurpleClientEvents events)
     : service_(std::move(service)),
       memo_(std::make_shared<PurpleRunMemo>(service_)),
       identity_(std::move(identity)),
-      accountRun_(service_->run()),
       account_(account),
-      notice_(std::move(notice)) {
+      events_(std::move(events)) {
     service_->setListener(this);
 }
 
 PurpleClient::~PurpleClient() { service_->setListener(nullptr); }
 
 Result<PurpleId> PurpleClient::account() {
-    if (service_->run() != accountRun_) {
-        auto found = service_->PurpleAccountsFind(identity_.username, identity_.protocol);
-        if (!found) return found;
-        if (found.value() == 0)
-            return Result<PurpleId>::failure("Pidgin/Finch no longer has the account " + toUtf8(identity_.username));
-        account_ = found.value();
-        accountRun_ = service_->run();
-    }
-    return Result<PurpleId>::of(account_);
+    if (auto now = service_->now(account_)) return now;
+    auto found = service_->PurpleAccountsFind(identity_.username, identity_.protocol);
+    if (!found) return found;
+    if (found.value() == 0)
+        return Result<PurpleId>::failure("Pidgin/Finch no longer has the account " + toUtf8(identity_.username));
+    account_ = service_->keep(found.value());
+    return found;
+}
+
+const OwnAccounts* PurpleClient::ownAccounts() {
+    if (ownAccounts_ && service_->isNow(*ownAccounts_) && !ownAccountsStale_) return &ownAccounts_->value;
+    auto learned = OwnAccounts::learn(*service_);
+    if (!learned) return nullptr;  // asked again with the next message
+    ownAccounts_ = service_->keep(std::move(learned).value());
+    ownAccountsStale_ = false;
+    return &ownAccounts_->value;
 }
 
 Result<std::u16string> PurpleClient::localNickname() {
@@ -152,27 +158,82 @@ Result<std::u16string> PurpleClient::localNickname() {
     if (!account) return Result<std::u16string>::failure(account.error());
     auto alias = service_->PurpleAccountGetAlias(account.value());
     if (!alias) return alias;
-    auto shown = service_->PurpleAccountGetNameForDisplay(account.value());
-    if (!shown) return shown;
-    if (alias.value().empty()) {
-        unaliasedName_ = shown.value();
-    } else {
+    // The name shown is the alias wherever there is one.
+    if (!alias.value().empty()) {
         unaliasedName_.reset();
+        return alias;
     }
+    auto shown = service_->PurpleAccountGetNameForDisplay(account.value());
+    if (shown) unaliasedName_ = shown.value();
     return shown;
 }
 
 Outcome PurpleClient::setNickname(const std::u16string& nickname) {
+    if (!tag_) return setMark(nickname);
+    if (service_->ending()) return Outcome::success();  // Quib ends without restoring, as Exit does
+    restoreAsked_ = true;
+    if (!pending_) restored_.reset();
+    Restore& wanted = pending_ ? *pending_ : pending_.emplace();
+    wanted.alias = unaliasedName_ == nickname ? std::u16string() : nickname;
+    wanted.nickname = nickname;
+    return restore();
+}
+
+Outcome PurpleClient::setStatus(StatusCode code) {
+    // Available after Quib's marks is the Restore's; anything else is a status like any other.
+    if (code == StatusCode::Online && (tag_ || away_)) {
+        if (service_->ending()) return Outcome::success();
+        restoreAsked_ = true;
+        (pending_ ? *pending_ : pending_.emplace()).status = true;
+        return restore();
+    }
+    if (code == StatusCode::Away && !away_) return setAway();
+    Outcome set = activate(code);
+    if (!set) return set;
+    statusSet_ = code;
+    statusChanged_ = false;
+    if (events_.statusSet) events_.statusSet(code);
+    return set;
+}
+
+Outcome PurpleClient::restore() {
+    if (service_->waiting()) {
+        restoreAfterWait();
+        return Outcome::success();
+    }
+    auto done = carryOutRestore();
+    if (!done) {
+        pending_.reset();
+        return done.outcome();
+    }
+    if (!done.value()) keepRestore();
+    return Outcome::success();
+}
+
+Outcome PurpleClient::setMark(const std::u16string& nickname) {
     auto account = this->account();
     if (!account) return account.outcome();
     const std::u16string alias = unaliasedName_ == nickname ? std::u16string() : nickname;
     Outcome set = service_->PurpleAccountSetAlias(account.value(), alias);
     if (!set) return mayStillHappen(*service_, std::move(set));
+    tag_ = alias;
     aliasSet_ = alias;
+    aliasChanged_ = false;
+    if (events_.nicknameSet) events_.nicknameSet(nickname);
     return set;
 }
 
-Outcome PurpleClient::setStatus(StatusCode code) {
+Outcome PurpleClient::setAway() {
+    Outcome set = activate(StatusCode::Away);
+    if (!set) return set;
+    away_ = true;
+    statusSet_ = StatusCode::Away;
+    statusChanged_ = false;
+    if (events_.statusSet) events_.statusSet(StatusCode::Away);
+    return set;
+}
+
+Outcome PurpleClient::activate(StatusCode code) {
     std::u16string primitive;
     switch (code) {
         case StatusCode::Away: primitive = u"away"; break;
@@ -186,10 +247,7 @@ Outcome PurpleClient::setStatus(StatusCode code) {
     auto saved = service_->PurpleSavedstatusNew(u"", type.value());
     if (!saved) return saved.outcome();
     if (saved.value() == 0) return Outcome::failure("Pidgin/Finch made no saved status");
-    Outcome activated = service_->PurpleSavedstatusActivate(saved.value());
-    if (!activated) return mayStillHappen(*service_, std::move(activated));
-    statusSet_ = code;
-    return activated;
+    return mayStillHappen(*service_, service_->PurpleSavedstatusActivate(saved.value()));
 }
 
 Result<bool> PurpleClient::isAway() {
@@ -202,60 +260,221 @@ Result<bool> PurpleClient::isAway() {
     return Result<bool>::of(type.value() == away.value());
 }
 
-void PurpleClient::clientBack() {
-    learnOwnNames();
-    // Quib's marks hold from Away at start-up until Restore sets Available.
-    if (statusSet_ != StatusCode::Away) return;
+Result<bool> PurpleClient::carryOutRestore() {
+    // What fails because the client cannot be reached waits for it; anything else is the client's refusal.
+    const auto unreachableOr = [this](const std::string& error) {
+        if (service_->reachable()) return Result<bool>::failure(error);
+        unreachable_ = error;
+        return Result<bool>::of(false);
+    };
     auto account = this->account();
-    if (!account) {
-        notice_("Pidgin/Finch is back, but its account cannot be found: " + account.error());
+    if (!account) return unreachableOr(account.error());
+    Restore& wanted = *pending_;
+    Restore& done = restored_ ? *restored_ : restored_.emplace();
+    if (wanted.alias) {
+        auto current = service_->PurpleAccountGetAlias(account.value());
+        if (!current) return unreachableOr(current.error());
+        if (current.value() != *wanted.alias && aliasSet_ && current.value() != *aliasSet_) {
+            // Not what Quib set: the user's, and it stays.
+            events_.notice("Restore left your nickname as you set it in Pidgin/Finch: " + quoted(current.value()));
+        } else {
+            Outcome set = service_->PurpleAccountSetAlias(account.value(), *wanted.alias);
+            if (!set) return unreachableOr(mayStillHappen(*service_, std::move(set)).error());
+            aliasSet_ = *wanted.alias;
+            aliasChanged_ = false;
+            done.alias = wanted.alias;
+            done.nickname = wanted.nickname;
+            if (events_.nicknameSet) events_.nicknameSet(wanted.nickname);
+        }
+        wanted.alias.reset();
+    }
+    if (wanted.status) {
+        if (statusChanged_) {
+            events_.notice("Restore left your status as you set it in Pidgin/Finch");
+        } else {
+            Outcome set = activate(StatusCode::Online);
+            if (!set) return unreachableOr(set.error());
+            statusSet_ = StatusCode::Online;
+            statusChanged_ = false;
+            done.status = true;
+            if (events_.statusSet) events_.statusSet(StatusCode::Online);
+        }
+        wanted.status = false;
+    }
+    pending_.reset();
+    pendingSaid_ = false;
+    return Result<bool>::of(true);
+}
+
+void PurpleClient::keepRestore() {
+    if (pendingSaid_ || !pending_) return;
+    // The status always follows the nickname in a Restore.
+    events_.notice(unreachable_ + ": " + (pending_->alias ? "your nickname and status" : "your status") + kWhenBack);
+    pendingSaid_ = true;
+}
+
+void PurpleClient::restoreAfterWait() {
+    if (afterWaitPlanned_) return;
+    afterWaitPlanned_ = true;
+    // The task may outlive the client, which goes when the program stops answering.
+    service_->later([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->afterWaitPlanned_ = false;
+        if (!self->pending_) return;
+        auto done = self->carryOutRestore();
+        if (!done) {
+            self->events_.notice("Could not restore your nickname: " + done.error());
+            self->pending_.reset();
+        } else if (!done.value()) {
+            self->keepRestore();
+        }
+    });
+}
+
+void PurpleClient::carryOutOnReturn(const char* back) {
+    auto done = carryOutRestore();
+    if (!done) {
+        events_.notice(std::string(back) + ", but the Restore could not be carried out: " + done.error());
+        pending_.reset();
+    } else if (done.value()) {
+        events_.notice(std::string(back) + ": the Restore asked for meanwhile is carried out");
+    }
+}
+
+void PurpleClient::clientBack() {
+    if (pending_) {
+        carryOutOnReturn("Pidgin/Finch is back");
         return;
     }
-    if (aliasSet_) {
+    if (restored_) {
+        restoreAgain();
+        return;
+    }
+    // Quib's marks hold until a Restore is asked for.
+    if (!restoreAsked_ && (tag_ || away_)) reapplyMarks();
+}
+
+void PurpleClient::answeringAgain() {
+    if (pending_) carryOutOnReturn("Pidgin/Finch answers again");
+}
+
+void PurpleClient::reapplyMarks() {
+    auto account = this->account();
+    if (!account) {
+        events_.notice("Pidgin/Finch is back, but its account cannot be found: " + account.error());
+        return;
+    }
+    // Only what is still Quib's: what the user changed while the client ran stays as the user left it.
+    if (tag_ && !aliasChanged_) {
         auto alias = service_->PurpleAccountGetAlias(account.value());
         if (alias && alias.value() != *aliasSet_) {
             const Outcome set = service_->PurpleAccountSetAlias(account.value(), *aliasSet_);
-            notice_(set ? "Pidgin/Finch came back without the nickname Quib set; it is set again"
-                        : "Pidgin/Finch came back without the nickname Quib set, which could not be set again: " +
-                              set.error());
+            events_.notice(set ? "Pidgin/Finch came back without the nickname Quib set; it is set again"
+                               : "Pidgin/Finch came back without the nickname Quib set, which could not be set "
+                                 "again: " + set.error());
         }
     }
-    auto away = isAway();
-    if (away && !away.value()) {
-        const Outcome set = setStatus(StatusCode::Away);
-        notice_(set ? "Pidgin/Finch came back without Away; it is set again"
-                    : "Pidgin/Finch came back without Away, which could not be set again: " + set.error());
+    if (away_ && !statusChanged_ && statusSet_ == StatusCode::Away) {
+        auto away = isAway();
+        if (away && !away.value()) {
+            const Outcome set = activate(StatusCode::Away);
+            events_.notice(set ? "Pidgin/Finch came back without Away; it is set again"
+                               : "Pidgin/Finch came back without Away, which could not be set again: " + set.error());
+        }
     }
 }
 
-void PurpleClient::learnOwnNames() {
-    const std::uint64_t run = service_->run();
-    std::vector<std::u16string> names{folded(bareAccountName(identity_.username))};
-    auto accounts = service_->PurpleAccountsGetAllActive();
-    if (!accounts) return;  // asked again with the next message
-    for (const PurpleId account : accounts.value()) {
-        auto username = service_->PurpleAccountGetUsername(account);
-        if (!username) return;
-        names.push_back(folded(bareAccountName(username.value())));
+void PurpleClient::restoreAgain() {
+    const Restore done = *restored_;
+    restored_.reset();  // once
+    auto account = this->account();
+    if (!account) return;
+    if (done.alias && tag_ && !aliasChanged_) {
+        auto alias = service_->PurpleAccountGetAlias(account.value());
+        if (alias && alias.value() == *tag_) {
+            const Outcome set = service_->PurpleAccountSetAlias(account.value(), *done.alias);
+            if (set && events_.nicknameSet) events_.nicknameSet(done.nickname);
+            events_.notice(set ? "Pidgin/Finch came back with your nickname tagged, as it had not kept the Restore; "
+                                 "it is restored again"
+                               : "Pidgin/Finch came back with your nickname tagged, which could not be restored "
+                                 "again: " + set.error());
+        }
     }
-    ownNames_ = std::move(names);
-    ownNamesRun_ = run;
+    if (done.status && !statusChanged_) {
+        auto away = isAway();
+        if (away && away.value()) {
+            const Outcome set = activate(StatusCode::Online);
+            if (set && events_.statusSet) events_.statusSet(StatusCode::Online);
+            events_.notice(set ? "Pidgin/Finch came back Away, as it had not kept the Restore; Available is set "
+                                 "again"
+                               : "Pidgin/Finch came back Away, and Available could not be set again: " + set.error());
+        }
+    }
 }
 
-bool PurpleClient::fromTheUser(const std::u16string& sender) {
-    if (ownNamesRun_ != service_->run()) learnOwnNames();
-    const std::u16string name = folded(bareAccountName(sender));
-    if (name == folded(bareAccountName(identity_.username))) return true;
-    return std::find(ownNames_.begin(), ownNames_.end(), name) != ownNames_.end();
+void PurpleClient::aliasChangedElsewhere(PurpleId account) {
+    if (service_->isNow(account_) && account_.value == account) aliasChanged_ = true;
+}
+
+void PurpleClient::statusChangedElsewhere() { statusChanged_ = true; }
+
+void PurpleClient::busGone() {
+    events_.lost("the D-Bus session bus has gone away, and with it every way to Pidgin/Finch");
+}
+
+PurpleContact PurpleClient::contactOf(PurpleId account, const std::u16string& sender,
+                                      const OwnAccounts::Account* receiving) {
+    PurpleContact contact{sender, {}, false};
+    // A sender with a resource is an occupant where its bare address is one of the account's rooms; a
+    // room that cannot be asked about is taken for none.
+    auto occupant = memo_->isRoomOccupant(account, sender);
+    contact.roomOccupant = occupant && occupant.value();
+    const bool irc = receiving != nullptr && receiving->protocol == kIrcProtocol;
+    contact.address = contact.roomOccupant || irc ? sender : bareAccountName(sender);
+    return contact;
+}
+
+std::u16string PurpleClient::conversationKeyOf(PurpleId account, const PurpleContact& contact,
+                                               const OwnAccounts::Account* receiving) {
+    std::u16string key;
+    if (receiving != nullptr) {
+        key = receiving->protocol + u':' + foldedName(receiving->username);
+    } else {
+        const std::string id = std::to_string(account);
+        key = u"#" + std::u16string(id.begin(), id.end());
+    }
+    key += u' ';
+    if (receiving != nullptr && receiving->protocol == kIrcProtocol) {
+        key += foldedNick(contact.address);
+    } else if (contact.roomOccupant) {
+        key += foldedName(bareAccountName(contact.address)) + u'/' + resourceOf(contact.address);
+    } else {
+        key += foldedName(contact.address);
+    }
+    return key;
 }
 
 void PurpleClient::ReceivedImMsg(PurpleId account, const std::u16string& sender, const std::u16string& message,
                                  PurpleId conversation, std::uint32_t flags) {
     // The user's own words, typed on another device, echoed back by the
     // server or written to the user's own address, are no incoming text:
-    // answering them would answer the user, and then Quib's own echo.
-    if (handler_ == nullptr || (flags & (kPurpleMessageSend | kPurpleMessageRemoteSend)) != 0) return;
-    if (fromTheUser(sender)) return;
+    // answering them would answer the user, and then Quib's own echo. Nor is
+    // an automatic reply, which no one typed: answering it would answer the
+    // other side's away message, or another assistant's.
+    if (handler_ == nullptr ||
+        (flags & (kPurpleMessageSend | kPurpleMessageRemoteSend | kPurpleMessageAutoResp)) != 0)
+        return;
+    // Copied: the list may be learnt again while a call of this message waits.
+    std::optional<OwnAccounts::Account> receiving;
+    if (const OwnAccounts* own = ownAccounts()) {
+        if (own->isUser(account, sender)) return;
+        if (const auto* found = own->find(account)) receiving = *found;
+    } else if (OwnAccounts({{account_.value, identity_.protocol, identity_.username, {}}})
+                   .isUser(account_.value, sender)) {
+        return;  // without the client's list, the tagged account at least is known
+    }
+    const OwnAccounts::Account* on = receiving ? &*receiving : nullptr;
     // The contact's text as typed: the client turns its own HTML back (entities, line breaks, markup).
     // A text without tags or entities is already plain, and needs no call.
     std::u16string text = message;
@@ -264,8 +483,12 @@ void PurpleClient::ReceivedImMsg(PurpleId account, const std::u16string& sender,
         if (!plain) return;
         text = std::move(plain).value();
     }
-    auto session = std::make_shared<PurpleSession>(service_, memo_, account, sender, conversation);
-    auto user = std::make_shared<PurpleUser>(service_, memo_, account, sender);
+    PurpleContact contact = contactOf(account, sender, on);
+    const bool linesApart = on != nullptr && on->protocol == kIrcProtocol;
+    auto session = std::make_shared<PurpleSession>(service_, memo_, service_->keep(account), contact,
+                                                   service_->keep(conversation),
+                                                   conversationKeyOf(account, contact, on), linesApart);
+    auto user = std::make_shared<PurpleUser>(service_, memo_, service_->keep(account), std::move(contact));
     bool enableDefault = true;
     (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text, &enableDefault);
 }

@@ -3,11 +3,8 @@
 #include <QDBusConnection>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <utility>
 
 #include "messenger/purple/DBusPurpleService.h"
-#include "messenger/purple/PurpleClient.h"
 
 namespace quib {
 
@@ -27,15 +24,27 @@ bool sessionBusConfigured() {
 }  // namespace
 
 bool purpleServiceOnBus(std::chrono::milliseconds timeout) {
-    return sessionBusConfigured() && purpleOwnerOnBus(QDBusConnection::sessionBus(), timeout);
+    return sessionBusConfigured() && purpleClientOnBus(QDBusConnection::sessionBus(), timeout);
 }
 
-PurpleMessengerFactory::PurpleMessengerFactory(std::string program, std::chrono::milliseconds callTimeout)
-    : program_(std::move(program)),
-      service_(std::make_shared<DBusPurpleService>(callTimeout)),
-      windows_(std::make_unique<PurpleWindows>(service_)) {}
+PurpleMessengerFactory::PurpleMessengerFactory(std::chrono::milliseconds callTimeout,
+                                               std::chrono::milliseconds startUpBound)
+    : service_(std::make_shared<DBusPurpleService>(callTimeout)),
+      windows_(std::make_unique<PurpleWindows>(service_)),
+      startUpBound_(startUpBound) {}
 
 PurpleMessengerFactory::~PurpleMessengerFactory() = default;
+
+Outcome PurpleMessengerFactory::claim() {
+    if (!service_->busConnected())
+        return Outcome::failure("there is no D-Bus session bus, where Pidgin or Finch would be found");
+    return claimBesidePurple(QDBusConnection::sessionBus(), service_->callTimeout());
+}
+
+void PurpleMessengerFactory::setEvents(PurpleClientEvents events) {
+    events_ = std::move(events);
+    windows_->setNotice(events_.notice);
+}
 
 Result<std::shared_ptr<MessengerClient>> PurpleMessengerFactory::create() {
     using Created = Result<std::shared_ptr<MessengerClient>>;
@@ -43,9 +52,9 @@ Result<std::shared_ptr<MessengerClient>> PurpleMessengerFactory::create() {
         return Created::failure("there is no D-Bus session bus, where Pidgin or Finch would be found");
     if (!service_->clientPresent())
         return Created::failure("Pidgin or Finch is not running (no " + std::string(DBusPurpleService::kServiceName) +
-                                " on the session bus)");
-    auto client = PurpleClient::attach(
-        service_, [program = program_](const std::string& notice) { std::cerr << program << ": " << notice << '\n'; });
+                                " of theirs on the session bus)");
+    service_->boundStartUp(startUpBound_);
+    auto client = PurpleClient::attach(service_, events_);
     if (!client) return Created::failure(client.error());
     return Created::of(std::move(client).value());
 }

@@ -4,32 +4,58 @@
 
 namespace quib {
 
-void PurpleRunMemo::sameRun() {
-    if (service_->run() == run_) return;
-    run_ = service_->run();
-    ims_.clear();
-    buddies_.clear();
+template <class Key, class T>
+std::optional<T> PurpleRunMemo::kept(std::map<Key, InRun<T>>& values, const Key& key) {
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    if (auto value = service_->now(found->second)) return value.value();
+    values.erase(found);
+    return std::nullopt;
 }
 
 Result<PurpleId> PurpleRunMemo::imOf(PurpleId conversation) {
-    sameRun();
-    if (const auto known = ims_.find(conversation); known != ims_.end()) return Result<PurpleId>::of(known->second);
+    if (const auto known = kept(ims_, conversation)) return Result<PurpleId>::of(*known);
     auto im = service_->PurpleConvIm(conversation);
-    if (im && im.value() != 0) ims_[conversation] = im.value();
+    if (im && im.value() != 0) ims_[conversation] = service_->keep(im.value());
     return im;
 }
 
 Result<PurpleId> PurpleRunMemo::buddyOf(PurpleId account, const std::u16string& sender) {
-    sameRun();
     const auto key = std::make_pair(account, bareAccountName(sender));
-    if (const auto known = buddies_.find(key); known != buddies_.end()) return Result<PurpleId>::of(known->second);
+    if (const auto known = kept(buddies_, key)) return Result<PurpleId>::of(*known);
     auto buddy = service_->PurpleFindBuddy(account, sender);
-    if (buddy && buddy.value() != 0) buddies_[key] = buddy.value();
+    if (buddy && buddy.value() != 0) buddies_[key] = service_->keep(buddy.value());
     return buddy;
 }
 
 void PurpleRunMemo::forgetBuddy(PurpleId account, const std::u16string& sender) {
     buddies_.erase(std::make_pair(account, bareAccountName(sender)));
+}
+
+Result<bool> PurpleRunMemo::isRoomOccupant(PurpleId account, const std::u16string& sender) {
+    if (resourceOf(sender).empty()) return Result<bool>::of(false);
+    const auto key = std::make_pair(account, foldedName(bareAccountName(sender)));
+    if (const auto known = kept(rooms_, key)) return Result<bool>::of(*known);
+    auto chat = service_->PurpleFindConversationWithAccount(kPurpleConvChat, key.second, account);
+    if (!chat) return Result<bool>::failure(chat.error());
+    // A room stays a room and an address stays an address for the run: both answers are kept.
+    rooms_[key] = service_->keep(chat.value() != 0);
+    return Result<bool>::of(chat.value() != 0);
+}
+
+Result<PurpleRunMemo::Conversation> PurpleRunMemo::conversation(PurpleId id) {
+    using Found = Result<Conversation>;
+    if (const auto known = kept(conversations_, id)) return Found::of(*known);
+    auto account = service_->PurpleConversationGetAccount(id);
+    if (!account) return Found::failure(account.error());
+    if (account.value() == 0) return Found::failure("the conversation has no account");
+    auto name = service_->PurpleConversationGetName(id);
+    if (!name) return Found::failure(name.error());
+    auto occupant = isRoomOccupant(account.value(), name.value());
+    if (!occupant) return Found::failure(occupant.error());
+    const Conversation found{account.value(), occupant.value()};
+    conversations_[id] = service_->keep(found);
+    return Found::of(found);
 }
 
 }  // namespace quib

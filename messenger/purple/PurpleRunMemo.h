@@ -1,9 +1,9 @@
-// Quib's memory of the client's objects for one run of the client.
+// Quib's memory of the client's objects.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,9 +11,11 @@
 
 namespace quib {
 
-// What the client told about its objects during one run, kept so that a
-// message costs as few calls as it can: the IM of each conversation, and the
-// buddy of each sender found in the roster. Emptied when the run moves on.
+// What the client told about its objects, kept so that a message costs as few
+// calls as it can: the IM of each conversation, the buddy of each sender found
+// in the roster, whether a sender is an occupant of a chat room, and what a
+// conversation is. Everything is kept with the run it came from and is asked
+// again once the client has restarted.
 class PurpleRunMemo {
 public:
     explicit PurpleRunMemo(std::shared_ptr<PurpleService> service) : service_(std::move(service)) {}
@@ -24,14 +26,29 @@ public:
     Result<PurpleId> buddyOf(PurpleId account, const std::u16string& sender);
     // A buddy that has gone from the roster.
     void forgetBuddy(PurpleId account, const std::u16string& sender);
+    // Whether the sender ("room@conference.example/Nick") is an occupant of a chat room the account is in:
+    // a sender with a resource whose bare address is one of the account's open chats.
+    Result<bool> isRoomOccupant(PurpleId account, const std::u16string& sender);
+
+    // A conversation as it stays for its whole life: its account, and whether its other side is an
+    // occupant of a chat room.
+    struct Conversation {
+        PurpleId account = 0;
+        bool roomOccupant = false;
+    };
+    Result<Conversation> conversation(PurpleId id);
 
 private:
-    void sameRun();
+    // The value kept for the key, if it is of the present run; a value of an earlier run is dropped.
+    template <class Key, class T>
+    std::optional<T> kept(std::map<Key, InRun<T>>& values, const Key& key);
 
     std::shared_ptr<PurpleService> service_;
-    std::uint64_t run_ = 0;
-    std::map<PurpleId, PurpleId> ims_;
-    std::map<std::pair<PurpleId, std::u16string>, PurpleId> buddies_;
+    std::map<PurpleId, RunId> ims_;
+    std::map<std::pair<PurpleId, std::u16string>, RunId> buddies_;
+    // By account and bare address: whether the address is a chat room.
+    std::map<std::pair<PurpleId, std::u16string>, InRun<bool>> rooms_;
+    std::map<PurpleId, InRun<Conversation>> conversations_;
 };
 
 }  // namespace quib

@@ -18,6 +18,12 @@ Result<T> refused(const char* name) {
 bool FakePurpleService::fails(const char* name) {
     calls.emplace_back(name);
     timeoutsSeen.push_back(timeout);
+    if (const auto meanwhile = during.find(name); meanwhile != during.end() && meanwhile->second) {
+        const bool was = isWaiting;
+        isWaiting = true;
+        meanwhile->second();
+        isWaiting = was;
+    }
     return failing.contains(name);
 }
 
@@ -31,11 +37,35 @@ FakePurpleService::Conversation* FakePurpleService::conversation(PurpleId id) {
     return found == conversations.end() ? nullptr : &*found;
 }
 
+bool FakePurpleService::isRoom(PurpleId account, const std::u16string& bare) const {
+    return std::any_of(rooms.begin(), rooms.end(), [&](const Room& r) {
+        return r.account == account && foldedName(r.address) == foldedName(bare);
+    });
+}
+
+std::u16string FakePurpleService::normalized(PurpleId account, const std::u16string& name) const {
+    const std::u16string bare = bareAccountName(name);
+    return isRoom(account, bare) ? name : bare;
+}
+
+PurpleId FakePurpleService::conversationOfIm(PurpleId im) const {
+    for (const auto& [conversationId, imId] : ims_)
+        if (imId == im) return conversationId;
+    return 0;
+}
+
 Result<std::vector<PurpleId>> FakePurpleService::PurpleAccountsGetAllActive() {
     if (fails("PurpleAccountsGetAllActive")) return refused<std::vector<PurpleId>>("PurpleAccountsGetAllActive");
     std::vector<PurpleId> ids;
     for (const Account& a : accounts)
         if (a.enabled) ids.push_back(a.id);
+    return Result<std::vector<PurpleId>>::of(ids);
+}
+
+Result<std::vector<PurpleId>> FakePurpleService::PurpleAccountsGetAll() {
+    if (fails("PurpleAccountsGetAll")) return refused<std::vector<PurpleId>>("PurpleAccountsGetAll");
+    std::vector<PurpleId> ids;
+    for (const Account& a : accounts) ids.push_back(a.id);
     return Result<std::vector<PurpleId>>::of(ids);
 }
 
@@ -97,6 +127,22 @@ Outcome FakePurpleService::PurpleAccountSetAlias(PurpleId account, const std::u1
     return Outcome::failure("no such account");
 }
 
+Result<PurpleId> FakePurpleService::PurpleAccountGetConnection(PurpleId account) {
+    if (fails("PurpleAccountGetConnection")) return refused<PurpleId>("PurpleAccountGetConnection");
+    // A connection's id is its account's, negated: a number of its own, in the same run.
+    for (const Account& a : accounts)
+        if (a.id == account) return Result<PurpleId>::of(a.connected ? -a.id : 0);
+    return refused<PurpleId>("PurpleAccountGetConnection");
+}
+
+Result<std::u16string> FakePurpleService::PurpleConnectionGetDisplayName(PurpleId connection) {
+    if (fails("PurpleConnectionGetDisplayName")) return refused<std::u16string>("PurpleConnectionGetDisplayName");
+    for (const Account& a : accounts)
+        if (a.connected && -a.id == connection)
+            return Result<std::u16string>::of(a.nick.empty() ? a.username.substr(0, a.username.find(u'@')) : a.nick);
+    return refused<std::u16string>("PurpleConnectionGetDisplayName");
+}
+
 Result<PurpleId> FakePurpleService::PurplePrimitiveGetTypeFromId(const std::u16string& id) {
     if (fails("PurplePrimitiveGetTypeFromId")) return refused<PurpleId>("PurplePrimitiveGetTypeFromId");
     const auto found = primitives.find(id);
@@ -151,6 +197,13 @@ Result<std::u16string> FakePurpleService::PurpleConversationGetTitle(PurpleId id
     return Result<std::u16string>::of(c->title);
 }
 
+Result<std::u16string> FakePurpleService::PurpleConversationGetName(PurpleId id) {
+    if (fails("PurpleConversationGetName")) return refused<std::u16string>("PurpleConversationGetName");
+    const Conversation* c = conversation(id);
+    if (c == nullptr) return refused<std::u16string>("PurpleConversationGetName");
+    return Result<std::u16string>::of(c->contact);
+}
+
 Result<PurpleId> FakePurpleService::PurpleConversationGetAccount(PurpleId id) {
     if (fails("PurpleConversationGetAccount")) return refused<PurpleId>("PurpleConversationGetAccount");
     const Conversation* c = conversation(id);
@@ -158,12 +211,43 @@ Result<PurpleId> FakePurpleService::PurpleConversationGetAccount(PurpleId id) {
     return Result<PurpleId>::of(c->account);
 }
 
+Result<bool> FakePurpleService::PurpleConversationHasFocus(PurpleId id) {
+    if (fails("PurpleConversationHasFocus")) return refused<bool>("PurpleConversationHasFocus");
+    const Conversation* c = conversation(id);
+    if (c == nullptr) return refused<bool>("PurpleConversationHasFocus");
+    return Result<bool>::of(c->focused);
+}
+
+Result<std::vector<PurpleId>> FakePurpleService::PurpleConversationGetMessageHistory(PurpleId id) {
+    if (fails("PurpleConversationGetMessageHistory"))
+        return refused<std::vector<PurpleId>>("PurpleConversationGetMessageHistory");
+    const Conversation* c = conversation(id);
+    if (c == nullptr) return refused<std::vector<PurpleId>>("PurpleConversationGetMessageHistory");
+    // One message, numbered after its conversation.
+    if (c->lastMessage == 0) return Result<std::vector<PurpleId>>::of({});
+    return Result<std::vector<PurpleId>>::of({c->id * 10});
+}
+
+Result<PurpleId> FakePurpleService::PurpleConversationMessageGetTimestamp(PurpleId message) {
+    if (fails("PurpleConversationMessageGetTimestamp"))
+        return refused<PurpleId>("PurpleConversationMessageGetTimestamp");
+    const Conversation* c = conversation(message / 10);
+    if (c == nullptr || message % 10 != 0) return refused<PurpleId>("PurpleConversationMessageGetTimestamp");
+    return Result<PurpleId>::of(c->lastMessage);
+}
+
 Result<PurpleId> FakePurpleService::PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,
                                                                       PurpleId account) {
     if (fails("PurpleFindConversationWithAccount")) return refused<PurpleId>("PurpleFindConversationWithAccount");
+    if (type == kPurpleConvChat) {
+        for (const Room& r : rooms)
+            if (r.account == account && foldedName(r.address) == foldedName(name)) return Result<PurpleId>::of(r.id);
+        return Result<PurpleId>::of(0);
+    }
     if (type != kPurpleConvIm) return Result<PurpleId>::of(0);
     for (const Conversation& c : conversations)
-        if (c.account == account && c.contact == bareAccountName(name)) return Result<PurpleId>::of(c.id);
+        if (c.account == account && normalized(account, c.contact) == normalized(account, name))
+            return Result<PurpleId>::of(c.id);
     return Result<PurpleId>::of(0);
 }
 
@@ -171,21 +255,27 @@ Result<PurpleId> FakePurpleService::PurpleConversationNew(PurpleId type, PurpleI
                                                           const std::u16string& name) {
     if (fails("PurpleConversationNew")) return refused<PurpleId>("PurpleConversationNew");
     if (type != kPurpleConvIm) return Result<PurpleId>::of(0);
-    conversations.push_back({nextConversation, account, bareAccountName(name), bareAccountName(name)});
+    const std::u16string contact = normalized(account, name);
+    // The newest first, as the client lists them (put last and turned to the front: an insert at the front
+    // is taken by GCC 12, optimising, for a null dereference).
+    conversations.push_back({nextConversation, account, contact, contact});
+    std::rotate(conversations.rbegin(), conversations.rbegin() + 1, conversations.rend());
     return Result<PurpleId>::of(nextConversation++);
 }
 
 Result<PurpleId> FakePurpleService::PurpleConvIm(PurpleId id) {
     if (fails("PurpleConvIm")) return refused<PurpleId>("PurpleConvIm");
     if (conversation(id) == nullptr) return refused<PurpleId>("PurpleConvIm of a closed conversation");
-    return Result<PurpleId>::of(imOf(id));
+    auto [at, made] = ims_.try_emplace(id, 0);
+    if (made) at->second = nextIm_++;
+    return Result<PurpleId>::of(at->second);
 }
 
 Outcome FakePurpleService::PurpleConvImSend(PurpleId im, const std::u16string& html) {
     if (fails("PurpleConvImSend")) return Outcome::failure("PurpleConvImSend refused");
     if (html.empty()) return Outcome::failure("PurpleConvImSend of an empty text");
-    const PurpleId id = im - imOf(0);
-    if (conversation(id) == nullptr) return Outcome::failure("PurpleConvImSend into a closed conversation");
+    const PurpleId id = conversationOfIm(im);
+    if (id == 0 || conversation(id) == nullptr) return Outcome::failure("PurpleConvImSend into a closed conversation");
     sent.push_back({id, html});
     return Outcome::success();
 }
@@ -213,6 +303,25 @@ void FakePurpleService::back() {
     if (listener != nullptr) listener->clientBack();
 }
 
+void FakePurpleService::settle() {
+    while (!tasks.empty()) {
+        auto task = std::move(tasks.front());
+        tasks.erase(tasks.begin());
+        task();
+    }
+}
+
+void FakePurpleService::userSetsAlias(PurpleId account, const std::u16string& alias) {
+    for (Account& a : accounts)
+        if (a.id == account) a.alias = alias;
+    if (listener != nullptr) listener->aliasChangedElsewhere(account);
+}
+
+void FakePurpleService::userSetsStatus(PurpleId type) {
+    currentStatusType = type;
+    if (listener != nullptr) listener->statusChangedElsewhere();
+}
+
 void FakePurpleService::restart(PurpleId offset) {
     ++runCount;
     for (Account& a : accounts) a.id += offset;
@@ -220,10 +329,17 @@ void FakePurpleService::restart(PurpleId offset) {
         c.id += offset;
         c.account += offset;
     }
+    for (Room& r : rooms) {
+        r.id += offset;
+        r.account += offset;
+    }
     for (Buddy& b : buddies) {
         b.id += offset;
         b.account += offset;
     }
+    // The new client's IMs are its own, numbered on from where the old one stopped: none is the same.
+    ims_.clear();
+    nextIm_ += 100;
 }
 
 }  // namespace quib::fakes

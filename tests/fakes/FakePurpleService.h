@@ -1,11 +1,16 @@
-// A stand-in for Pidgin/Finch behind PurpleService: a few accounts, buddies and
-// IM conversations, with public knobs that make any call fail and a record of
-// what was called and sent. Names are matched as the client matches them: a
-// full name with resource finds the buddy or conversation of its bare name.
+// A stand-in for Pidgin/Finch behind PurpleService: a few accounts, buddies,
+// IM conversations and chat rooms, with public knobs that make any call fail
+// and a record of what was called and sent. Names are matched as the client
+// matches them: a full name with resource finds the buddy or conversation of
+// its bare name, except that of an occupant of an open chat room. A restart
+// gives every object a new id and hands out IM ids afresh, as a restarted
+// client does, so that an id kept across a restart names nothing or another
+// object.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -24,12 +29,20 @@ public:
         bool connected = true;
         bool enabled = true;
         std::u16string protocol = u"prpl-jabber";
+        std::u16string nick = {};  // an IRC connection's nick, when it differs from the user name's
     };
     struct Conversation {
         PurpleId id;
         PurpleId account;
-        std::u16string contact;  // bare name
+        std::u16string contact;  // as the client names the other side (bare, or an occupant's full address)
         std::u16string title;
+        bool focused = false;
+        PurpleId lastMessage = 0;  // when the newest message was written; 0: none
+    };
+    struct Room {
+        PurpleId id;  // the chat conversation
+        PurpleId account;
+        std::u16string address;  // "lounge@conference.localhost"
     };
     struct Buddy {
         PurpleId id;
@@ -42,13 +55,18 @@ public:
         std::u16string html;
     };
 
-    std::uint64_t run() const override { return runCount; }
+    ClientRun run() const override { return ClientRun(runCount); }
+    bool present() const override { return isPresent; }
     bool answering() const override { return isAnswering; }
+    bool ending() const override { return isEnding; }
+    bool waiting() const override { return isWaiting; }
+    void later(std::function<void()> task) override { tasks.push_back(std::move(task)); }
     std::chrono::milliseconds callTimeout() const override { return timeout; }
     void setCallTimeout(std::chrono::milliseconds t) override { timeout = t; }
     void setListener(PurpleListener* l) override { listener = l; }
 
     Result<std::vector<PurpleId>> PurpleAccountsGetAllActive() override;
+    Result<std::vector<PurpleId>> PurpleAccountsGetAll() override;
     Result<PurpleId> PurpleAccountsFind(const std::u16string& name, const std::u16string& protocol) override;
     Result<bool> PurpleAccountIsConnected(PurpleId account) override;
     Result<std::u16string> PurpleAccountGetUsername(PurpleId account) override;
@@ -56,6 +74,8 @@ public:
     Result<std::u16string> PurpleAccountGetAlias(PurpleId account) override;
     Result<std::u16string> PurpleAccountGetNameForDisplay(PurpleId account) override;
     Outcome PurpleAccountSetAlias(PurpleId account, const std::u16string& alias) override;
+    Result<PurpleId> PurpleAccountGetConnection(PurpleId account) override;
+    Result<std::u16string> PurpleConnectionGetDisplayName(PurpleId connection) override;
     Result<PurpleId> PurplePrimitiveGetTypeFromId(const std::u16string& id) override;
     Result<PurpleId> PurpleSavedstatusNew(const std::u16string& title, PurpleId type) override;
     Outcome PurpleSavedstatusActivate(PurpleId savedStatus) override;
@@ -64,7 +84,11 @@ public:
     Result<std::u16string> PurpleMarkupStripHtml(const std::u16string& html) override;
     Result<std::vector<PurpleId>> PurpleGetIms() override;
     Result<std::u16string> PurpleConversationGetTitle(PurpleId conversation) override;
+    Result<std::u16string> PurpleConversationGetName(PurpleId conversation) override;
     Result<PurpleId> PurpleConversationGetAccount(PurpleId conversation) override;
+    Result<bool> PurpleConversationHasFocus(PurpleId conversation) override;
+    Result<std::vector<PurpleId>> PurpleConversationGetMessageHistory(PurpleId conversation) override;
+    Result<PurpleId> PurpleConversationMessageGetTimestamp(PurpleId message) override;
     Result<PurpleId> PurpleFindConversationWithAccount(PurpleId type, const std::u16string& name,
                                                        PurpleId account) override;
     Result<PurpleId> PurpleConversationNew(PurpleId type, PurpleId account, const std::u16string& name) override;
@@ -76,25 +100,38 @@ public:
     // Raises the client's incoming-message signal.
     void receive(PurpleId account, const std::u16string& sender, const std::u16string& html, PurpleId conversation,
                  std::uint32_t flags = 2);
-    // The client quits and starts again: a new run, and every object gets a new id (old + offset).
+    // The client quits and starts again: a new run, and every object gets a new id (old + offset); IMs
+    // are handed out afresh.
     void restart(PurpleId offset);
     // The restarted client answers for the first time.
     void back();
+    // Runs what was left for later, as the D-Bus side does once no call waits.
+    void settle();
+    // The user changes the alias or the status in the client.
+    void userSetsAlias(PurpleId account, const std::u16string& alias);
+    void userSetsStatus(PurpleId type);
     Account* accountNamed(const std::u16string& username);
-    // The IM id the client gives a conversation.
-    static PurpleId imOf(PurpleId conversation) { return conversation + 100000; }
+    // The conversation an IM id belongs to, or 0.
+    PurpleId conversationOfIm(PurpleId im) const;
 
     std::vector<Account> accounts;
     std::vector<Conversation> conversations;  // open, in the client's order
+    std::vector<Room> rooms;
     std::vector<Buddy> buddies;
     std::map<std::u16string, std::u16string> stripped;  // html -> plain; others come back unchanged
     std::map<std::u16string, PurpleId> primitives{{u"away", 5}, {u"available", 2}};
 
     std::uint64_t runCount = 1;
+    bool isPresent = true;
     bool isAnswering = true;
+    bool isEnding = false;
+    bool isWaiting = false;
     std::chrono::milliseconds timeout{2000};
     std::set<std::string> failing;  // names of the calls that fail
+    // Runs inside the named call, before it answers: what the client does meanwhile.
+    std::map<std::string, std::function<void()>> during;
     PurpleListener* listener = nullptr;
+    std::vector<std::function<void()>> tasks;
 
     std::vector<std::string> calls;  // every call made, by name
     std::vector<std::chrono::milliseconds> timeoutsSeen;  // the timeout each call ran with
@@ -110,6 +147,12 @@ public:
 private:
     bool fails(const char* name);
     Conversation* conversation(PurpleId id);
+    bool isRoom(PurpleId account, const std::u16string& bare) const;
+    // The name as the client compares it: bare, unless it is an occupant of one of the account's rooms.
+    std::u16string normalized(PurpleId account, const std::u16string& name) const;
+
+    std::map<PurpleId, PurpleId> ims_;  // conversation -> IM, handed out when first asked
+    PurpleId nextIm_ = 7000;
 };
 
 }  // namespace quib::fakes

@@ -51,9 +51,20 @@ protected:
     }
 
     std::shared_ptr<PurpleClient> attach() {
-        auto client = PurpleClient::attach(fake, [this](const std::string& notice) { notices.push_back(notice); });
+        PurpleClientEvents events;
+        events.notice = [this](const std::string& notice) { notices.push_back(notice); };
+        events.nicknameSet = [this](const std::u16string& nickname) { nicknamesSet.push_back(nickname); };
+        events.statusSet = [this](StatusCode code) { statusesSet.push_back(code); };
+        events.lost = [this](const std::string& why) { lost.push_back(why); };
+        auto client = PurpleClient::attach(fake, std::move(events));
         EXPECT_TRUE(client.ok()) << client.error();
         return client ? client.value() : nullptr;
+    }
+    // Whether any notice holds the text.
+    bool noticed(const std::string& text) const {
+        for (const std::string& n : notices)
+            if (n.find(text) != std::string::npos) return true;
+        return false;
     }
 
     // Delivers a message and hands back what the handler saw.
@@ -84,6 +95,9 @@ protected:
     std::shared_ptr<FakePurpleService> fake = std::make_shared<FakePurpleService>();
     Recorder recorder;
     std::vector<std::string> notices;
+    std::vector<std::u16string> nicknamesSet;
+    std::vector<StatusCode> statusesSet;
+    std::vector<std::string> lost;
     std::u16string text3;
 };
 
@@ -184,7 +198,7 @@ TEST_F(PurpleClientTest, AMessageWhoseTextCannotBeReadRaisesNoEvent) {
     EXPECT_EQ(receive(*client, u"a &lt; b").events, 0);
 }
 
-TEST_F(PurpleClientTest, TheUsersOwnEchoedMessagesAreNotAnswered) {
+TEST_F(PurpleClientTest, TheUsersOwnWordsAndAutomaticRepliesAreNotAnswered) {
     struct Case {
         const char* behaviour;
         std::uint32_t flags;
@@ -196,7 +210,7 @@ TEST_F(PurpleClientTest, TheUsersOwnEchoedMessagesAreNotAnswered) {
         {"sent from the user's other device", 0x10000, false},
         {"received, and sent from the user's other device", 0x2 | 0x10000, false},
         {"a contact's message", 0x2, true},
-        {"a contact's auto-reply is still text", 0x2 | 0x8, true},
+        {"a contact's automatic reply, which no one typed", 0x2 | 0x8, false},
     };
     auto client = attach();
     ASSERT_TRUE(client);
@@ -208,39 +222,74 @@ TEST_F(PurpleClientTest, TheUsersOwnEchoedMessagesAreNotAnswered) {
     }
 }
 
-TEST_F(PurpleClientTest, TheUsersOwnAccountsAreNotAnswered) {
+TEST_F(PurpleClientTest, TheUsersOwnAccountsAreNotAnsweredAsEachProtocolNamesThem) {
+    constexpr PurpleId kOtherNetwork = 14;
+    // A second IRC account on the same network, disabled here; one on another network, whose server
+    // gave it another nick than its user name's.
+    fake->accounts.push_back({13, u"me2@127.0.0.1", u"", false, false, u"prpl-irc"});
+    fake->accounts.push_back({kOtherNetwork, u"me@irc.example", u"", true, true, u"prpl-irc", u"me_"});
     struct Case {
         const char* behaviour;
+        PurpleId account;  // the account the message arrived on
         std::u16string sender;
         bool answered;
     };
     const Case cases[] = {
-        {"the user's other device", u"me@localhost/phone", false},
-        {"the user's own address, echoed to this device", u"me@localhost/finch", false},
-        {"the user's bare address", u"me@localhost", false},
-        {"the same name in other letters", u"Me@LocalHost/phone", false},
-        {"the user's other account", u"me@127.0.0.1", false},
-        {"a contact", u"ann@localhost/script", true},
-        {"a contact whose name starts like the user's", u"meg@localhost/x", true},
-        {"a contact on another server", u"me@localhost.example/x", true},
+        {"the user's other device", kAccount, u"me@localhost/phone", false},
+        {"the user's own address, echoed to this device", kAccount, u"me@localhost/finch", false},
+        {"the user's bare address", kAccount, u"me@localhost", false},
+        {"the same name in other letters", kAccount, u"Me@LocalHost/phone", false},
+        {"an account the user disabled here", kAccount, u"old@localhost/elsewhere", false},
+        {"a contact", kAccount, u"ann@localhost/script", true},
+        {"a contact whose name starts like the user's", kAccount, u"meg@localhost/x", true},
+        {"a contact on another server", kAccount, u"me@localhost.example/x", true},
+        {"an IRC account's name taken for an XMPP address", kAccount, u"me@127.0.0.1", true},
+        {"the IRC account's own nick", kIrc, u"me", false},
+        {"the nick in other letters", kIrc, u"ME", false},
+        {"the user's second IRC account on the network", kIrc, u"me2", false},
+        {"that nick as IRC compares nicks", kIrc, u"Me2", false},
+        {"an IRC contact", kIrc, u"bob", true},
+        {"the user's nick on another network", kIrc, u"me_", true},
+        {"the nick the other network's server gave", kOtherNetwork, u"me_", false},
+        {"a nick of the user's on another network", kOtherNetwork, u"me2", true},
     };
     auto client = attach();
     ASSERT_TRUE(client);
     client->subscribe(&recorder);
     for (const Case& c : cases) {
         const int before = recorder.events;
-        fake->receive(kAccount, c.sender, u"hi", kConversation);
+        fake->receive(c.account, c.sender, u"hi", kConversation);
         EXPECT_EQ(recorder.events - before, c.answered ? 1 : 0) << c.behaviour;
     }
     // After a restart the user's accounts are asked again, once.
     fake->restart(1000);
     fake->accounts.push_back({3000, u"you@localhost/desk", u""});
-    const int usernamesBefore = fake->callsOf("PurpleAccountGetUsername");
+    const int listsBefore = fake->callsOf("PurpleAccountsGetAll");
     const int before = recorder.events;
     fake->receive(kAccount + 1000, u"you@localhost/phone", u"hi", kConversation + 1000);
     fake->receive(kAccount + 1000, u"you@localhost/phone", u"hi", kConversation + 1000);
     EXPECT_EQ(recorder.events, before);
-    EXPECT_EQ(fake->callsOf("PurpleAccountGetUsername") - usernamesBefore, 3);
+    EXPECT_EQ(fake->callsOf("PurpleAccountsGetAll") - listsBefore, 1);
+}
+
+TEST_F(PurpleClientTest, AccountsAddedOrRenamedWhileQuibRunsAreTheUsersAtOnce) {
+    auto client = attach();
+    ASSERT_TRUE(client);
+    client->subscribe(&recorder);
+    const auto answered = [&](const std::u16string& sender) {
+        const int before = recorder.events;
+        fake->receive(kIrc, sender, u"hi", kConversation);
+        return recorder.events > before;
+    };
+    ASSERT_TRUE(answered(u"me3"));
+    // The client tells of an account added, or of one renamed, when it is added, enabled or signs on.
+    fake->accounts.push_back({15, u"me3@127.0.0.1", u"", true, true, u"prpl-irc"});
+    fake->listener->accountsChanged();
+    EXPECT_FALSE(answered(u"me3")) << "an account added meanwhile";
+    fake->accountNamed(u"me3@127.0.0.1")->username = u"me4@127.0.0.1";
+    fake->listener->accountsChanged();
+    EXPECT_FALSE(answered(u"me4")) << "the account under its new name";
+    EXPECT_TRUE(answered(u"me3")) << "its old name is someone else's now";
 }
 
 TEST_F(PurpleClientTest, WithoutAHandlerNothingIsAsked) {
@@ -382,16 +431,23 @@ TEST_F(PurpleClientTest, ABuddyGoneFromTheRosterIsLookedUpAgain) {
 TEST_F(PurpleClientTest, AfterTheClientRestartsOldIdsAreNeverUsed) {
     auto client = attach();
     ASSERT_TRUE(client);
+    recorder.during = [](Recorder& r) { EXPECT_TRUE(r.session->sendText(u"", u"Hello ").ok()); };
     receive(*client, u"hi");
+    ASSERT_EQ(fake->sent.size(), 1u);
     auto oldSession = recorder.session;
     auto oldUser = recorder.user;
-    // The same numbers, another run: they name other objects now, or none.
+    // The same numbers, another run: they name other objects now, or none; the IMs are new.
     fake->restart(0);
     fake->calls.clear();
     EXPECT_FALSE(oldSession->sendText(u"", u"Hello ").ok());
     EXPECT_FALSE(oldUser->userName().ok());
     EXPECT_TRUE(fake->calls.empty());
-    EXPECT_TRUE(fake->sent.empty());
+    ASSERT_EQ(fake->sent.size(), 1u);
+    // What was known of the conversation before is asked again: the reply reaches it through its new IM.
+    receive(*client, u"hi");
+    ASSERT_EQ(fake->sent.size(), 2u);
+    EXPECT_EQ(fake->sent[1].conversation, kConversation);
+    EXPECT_EQ(fake->callsOf("PurpleConvIm"), 1);
 }
 
 TEST_F(PurpleClientTest, AfterTheClientRestartsTheAccountIsFoundAgainByProtocolAndName) {
@@ -512,35 +568,279 @@ TEST_F(PurpleClientTest, AfterRestoreNothingIsSetAgain) {
         EXPECT_NE(fake->calls[i].find("Set"), 0u) << "wrote " << fake->calls[i];
 }
 
-TEST_F(PurpleClientTest, AChangeThatRanOutOfTimeSaysItMayStillHappen) {
+TEST_F(PurpleClientTest, AMarkThatRanOutOfTimeSaysItMayStillHappen) {
     struct Case {
         const char* behaviour;
         const char* failing;
         bool answering;
+        bool tag;  // the tag, else Away
         bool mayStillHappen;
     };
     const Case cases[] = {
-        {"the alias change ran out of time", "PurpleAccountSetAlias", false, true},
-        {"the status change ran out of time", "PurpleSavedstatusActivate", false, true},
-        {"a question before the change ran out of time", "PurplePrimitiveGetTypeFromId", false, false},
-        {"the client refused the alias", "PurpleAccountSetAlias", true, false},
+        {"the tag ran out of time", "PurpleAccountSetAlias", false, true, true},
+        {"Away ran out of time", "PurpleSavedstatusActivate", false, false, true},
+        {"a question before Away ran out of time", "PurplePrimitiveGetTypeFromId", false, false, false},
+        {"the client refused the tag", "PurpleAccountSetAlias", true, true, false},
     };
     for (const Case& c : cases) {
         fake->failing.clear();
         fake->isAnswering = true;
-        auto client = started();
+        auto client = attach();
         ASSERT_TRUE(client) << c.behaviour;
+        const std::u16string name = client->localNickname().value();
+        if (!c.tag) {
+            ASSERT_TRUE(client->setNickname(name + u" [Quib Loaded]").ok()) << c.behaviour;
+        }
         fake->failing = {c.failing};
         fake->isAnswering = c.answering;
-        const Outcome restored = restore(*client);
-        ASSERT_FALSE(restored.ok()) << c.behaviour;
-        EXPECT_EQ(restored.error().find("did not answer in time and may still carry out part of the change") !=
+        const Outcome marked =
+            c.tag ? client->setNickname(name + u" [Quib Loaded]") : client->setStatus(StatusCode::Away);
+        ASSERT_FALSE(marked.ok()) << c.behaviour;
+        EXPECT_EQ(marked.error().find("did not answer in time and may still carry out part of the change") !=
                       std::string::npos,
                   c.mayStillHappen)
-            << c.behaviour << ": " << restored.error();
-        EXPECT_NE(restored.error().find(c.failing), std::string::npos) << c.behaviour << ": " << restored.error();
+            << c.behaviour << ": " << marked.error();
+        EXPECT_NE(marked.error().find(c.failing), std::string::npos) << c.behaviour << ": " << marked.error();
     }
 }
+
+TEST_F(PurpleClientTest, ARestoreTheClientCannotCarryOutIsKeptForWhenItIsBack) {
+    struct Case {
+        const char* behaviour;
+        bool present;  // false: the client is gone
+        bool answering;
+        bool restarts;  // it comes back as a new run, else it answers again
+    };
+    const Case cases[] = {
+        {"the client is gone, and starts again", false, true, true},
+        {"the client does not answer, and answers again", true, false, false},
+        {"the client does not answer, and is restarted", true, false, true},
+    };
+    for (const Case& c : cases) {
+        notices.clear();
+        nicknamesSet.clear();
+        statusesSet.clear();
+        fake->isPresent = fake->isAnswering = true;
+        me().alias = u"Me";
+        auto client = started();
+        ASSERT_TRUE(client) << c.behaviour;
+        fake->isPresent = c.present;
+        fake->isAnswering = c.answering;
+        fake->failing = {"PurpleAccountGetAlias", "PurpleAccountSetAlias", "PurpleSavedstatusActivate"};
+        const auto aliasesBefore = fake->callsOf("PurpleAccountSetAlias");
+        // Quib goes on: Restore succeeds for the program, and says at once what is left for later.
+        ASSERT_TRUE(restore(*client).ok()) << c.behaviour;
+        EXPECT_EQ(me().alias, u"Me [Quib Loaded]") << c.behaviour;
+        EXPECT_EQ(notices.size(), 1u) << c.behaviour;
+        EXPECT_TRUE(noticed("your nickname and status will be restored when Pidgin/Finch is back")) << c.behaviour;
+        EXPECT_EQ(nicknamesSet, (std::vector<std::u16string>{u"Me [Quib Loaded]"})) << c.behaviour;
+
+        fake->failing.clear();
+        fake->isPresent = fake->isAnswering = true;
+        if (c.restarts) {
+            fake->restart(1000);
+            fake->back();
+        } else {
+            fake->listener->answeringAgain();
+        }
+        EXPECT_EQ(me().alias, u"Me") << c.behaviour;
+        EXPECT_EQ(fake->currentStatusType, 2) << c.behaviour;
+        EXPECT_GT(fake->callsOf("PurpleAccountSetAlias"), aliasesBefore) << c.behaviour;
+        EXPECT_TRUE(noticed("the Restore asked for meanwhile is carried out")) << c.behaviour;
+        EXPECT_EQ(nicknamesSet.back(), u"Me") << c.behaviour << ": told once it is done";
+        EXPECT_EQ(statusesSet.back(), StatusCode::Online) << c.behaviour;
+        // Once.
+        const auto calls = fake->calls.size();
+        fake->listener->answeringAgain();
+        EXPECT_EQ(fake->calls.size(), calls) << c.behaviour;
+    }
+}
+
+TEST_F(PurpleClientTest, ARestoreTheClientRefusesStillFails) {
+    auto client = started();
+    ASSERT_TRUE(client);
+    fake->failing = {"PurpleAccountSetAlias"};
+    const Outcome restored = restore(*client);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_NE(restored.error().find("PurpleAccountSetAlias"), std::string::npos) << restored.error();
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(PurpleClientTest, ARestoreAskedForWhileACallWaitsIsCarriedOutOnceTheWaitIsOver) {
+    auto client = started();
+    ASSERT_TRUE(client);
+    // The Restore comes in while a message's reply waits for the client.
+    recorder.during = [this, &client](Recorder& r) {
+        fake->during["PurpleConvImSend"] = [this, &client] {
+            const auto before = fake->calls.size();
+            EXPECT_TRUE(restore(*client).ok());
+            EXPECT_EQ(fake->calls.size(), before) << "nothing is asked of the client inside another call";
+        };
+        EXPECT_TRUE(r.session->sendText(u"", u"Hello ").ok());
+        fake->during.clear();
+    };
+    receive(*client, u"hi");
+    EXPECT_EQ(me().alias, u"Me [Quib Loaded]");
+    ASSERT_EQ(fake->tasks.size(), 1u);
+    fake->settle();
+    EXPECT_EQ(me().alias, u"Me");
+    EXPECT_EQ(fake->currentStatusType, 2);
+    EXPECT_TRUE(notices.empty()) << "nothing to say: it was done as soon as it could be";
+}
+
+TEST_F(PurpleClientTest, TheUsersChangesWinOverQuibsMarksAndOverRestore) {
+    struct Case {
+        const char* behaviour;
+        std::u16string userAlias;  // empty: the user left the alias alone
+        PurpleId userStatus;       // 0: the user left the status alone
+        bool crash;                // the client comes back having saved nothing since Quib's marks
+    };
+    const Case cases[] = {
+        {"the user's alias, saved by the client", u"Me At Work", 0, false},
+        {"the user's status, saved by the client", u"", 2, false},
+        {"both", u"Me At Work", 2, false},
+    };
+    for (const Case& c : cases) {
+        notices.clear();
+        me().alias = u"Me Myself";
+        fake->currentStatusType = 2;
+        auto client = started();
+        ASSERT_TRUE(client) << c.behaviour;
+        if (!c.userAlias.empty()) fake->userSetsAlias(me().id, c.userAlias);
+        if (c.userStatus != 0) fake->userSetsStatus(c.userStatus);
+        const std::u16string aliasNow = me().alias;
+        const PurpleId statusNow = fake->currentStatusType;
+        // The client quits, keeping what it has, and comes back.
+        fake->restart(1000);
+        fake->back();
+        EXPECT_EQ(me().alias, aliasNow) << c.behaviour << ": not set again after the restart";
+        EXPECT_EQ(fake->currentStatusType, statusNow) << c.behaviour;
+
+        ASSERT_TRUE(restore(*client).ok()) << c.behaviour;
+        EXPECT_EQ(me().alias, c.userAlias.empty() ? u"Me Myself" : c.userAlias) << c.behaviour;
+        EXPECT_EQ(noticed("Restore left your nickname as you set it in Pidgin/Finch: \"Me At Work\""),
+                  !c.userAlias.empty())
+            << c.behaviour;
+        EXPECT_EQ(noticed("Restore left your status as you set it"), c.userStatus != 0) << c.behaviour;
+        EXPECT_EQ(fake->currentStatusType, 2) << c.behaviour;
+    }
+}
+
+TEST_F(PurpleClientTest, QuibsOwnChangesAreNotTakenForTheUsers) {
+    auto client = started();
+    ASSERT_TRUE(client);
+    // The client tells of every change; those Quib made are told to it as no one else's by the D-Bus side.
+    fake->restart(1000);
+    me().alias = u"Me";
+    fake->currentStatusType = 2;
+    fake->back();
+    EXPECT_EQ(me().alias, u"Me [Quib Loaded]");
+    EXPECT_EQ(fake->currentStatusType, 5);
+    EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST_F(PurpleClientTest, AfterRestoreAClientBackWithQuibsMarksIsRestoredAgainOnce) {
+    me().alias = u"Me";
+    auto client = started();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(restore(*client).ok());
+    // Killed before it saved the Restore: it comes back with the tag and Away.
+    fake->restart(1000);
+    me().alias = u"Me [Quib Loaded]";
+    fake->currentStatusType = 5;
+    fake->back();
+    EXPECT_EQ(me().alias, u"Me");
+    EXPECT_EQ(fake->currentStatusType, 2);
+    EXPECT_TRUE(noticed("it is restored again"));
+    EXPECT_TRUE(noticed("Available is set again"));
+    // Once: a later restart with the marks again is left alone.
+    fake->restart(1000);
+    me().alias = u"Me [Quib Loaded]";
+    fake->currentStatusType = 5;
+    fake->back();
+    EXPECT_EQ(me().alias, u"Me [Quib Loaded]");
+    EXPECT_EQ(fake->currentStatusType, 5);
+}
+
+TEST_F(PurpleClientTest, TheSessionBusGoneEndsEverything) {
+    auto client = attach();
+    ASSERT_TRUE(client);
+    fake->listener->busGone();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_NE(lost[0].find("session bus has gone away"), std::string::npos) << lost[0];
+}
+
+TEST_F(PurpleClientTest, AChatRoomOccupantIsItsOwnContactNamedByItsNick) {
+    constexpr PurpleId kRoom = 60;
+    constexpr PurpleId kWhisper = 61;
+    fake->rooms = {{kRoom, kAccount, u"lounge@conference.localhost"}};
+    fake->conversations.push_back({kWhisper, kAccount, u"lounge@conference.localhost/Zed", u"Zed"});
+    auto client = attach();
+    ASSERT_TRUE(client);
+    recorder.during = [](Recorder& r) {
+        auto name = r.user->userName();
+        ASSERT_TRUE(name.ok());
+        EXPECT_TRUE(r.session->sendText(u"", name.value() + u":) No Problem ").ok());
+    };
+    receive(*client, u"ty", 0, u"lounge@conference.localhost/Zed");
+    EXPECT_EQ(recorder.user->userName().value(), u"Zed");
+    EXPECT_EQ(recorder.user->address(), u"lounge@conference.localhost/Zed");
+    ASSERT_EQ(fake->sent.size(), 1u);
+    EXPECT_EQ(fake->sent[0].conversation, kWhisper);
+    EXPECT_EQ(fake->sent[0].html, u"Zed:) No Problem ");
+}
+
+TEST_F(PurpleClientTest, ConversationKeysNameTheContactAsTheProtocolDoes) {
+    fake->rooms = {{60, kAccount, u"lounge@conference.localhost"}};
+    auto client = attach();
+    ASSERT_TRUE(client);
+    client->subscribe(&recorder);
+    const auto keyOf = [&](PurpleId account, const std::u16string& sender) {
+        fake->receive(account, sender, u"hi", kConversation);
+        return recorder.session ? recorder.session->conversationKey() : std::u16string();
+    };
+    struct Case {
+        const char* behaviour;
+        PurpleId account;
+        std::u16string sender;
+        PurpleId otherAccount;
+        std::u16string other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"two devices of one contact", kAccount, u"ann@localhost/script", kAccount, u"ann@localhost/phone", true},
+        {"a contact in other letters", kAccount, u"ann@localhost/a", kAccount, u"Ann@LocalHost/b", true},
+        {"two contacts", kAccount, u"ann@localhost/a", kAccount, u"bob@localhost/a", false},
+        {"a room's occupant and the room", kAccount, u"lounge@conference.localhost/Zed", kAccount,
+         u"lounge@conference.localhost", false},
+        {"two occupants of a room", kAccount, u"lounge@conference.localhost/Zed", kAccount,
+         u"lounge@conference.localhost/Amy", false},
+        {"an IRC nick in other letters", kIrc, u"bob", kIrc, u"BOB", true},
+        {"the same name on two accounts", kAccount, u"bob", kIrc, u"bob", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keyOf(c.account, c.sender) == keyOf(c.otherAccount, c.other), c.same) << c.behaviour;
+    // The account is named by its protocol and user name, which outlive a restart of the client.
+    const std::u16string before = keyOf(kIrc, u"bob");
+    fake->restart(1000);
+    EXPECT_EQ(keyOf(kIrc + 1000, u"bob"), before);
+}
+
+TEST_F(PurpleClientTest, AnEmptyLineIsNotSentWhereLinesGoApart) {
+    fake->conversations.push_back({41, kIrc, u"bob", u"bob"});
+    auto client = attach();
+    ASSERT_TRUE(client);
+    client->subscribe(&recorder);
+    recorder.during = [](Recorder& r) {
+        EXPECT_TRUE(r.session->sendText(u"", u"Please Select An Option\f\f!Food\f!Drink\f!Play").ok());
+    };
+    fake->receive(kIrc, u"bob", u"options", 41);
+    fake->receive(kAccount, kSender, u"options", kConversation);
+    ASSERT_EQ(fake->sent.size(), 2u);
+    EXPECT_EQ(fake->sent[0].html, u"Please Select An Option<br>!Food<br>!Drink<br>!Play") << "IRC";
+    EXPECT_EQ(fake->sent[1].html, u"Please Select An Option<br><br>!Food<br>!Drink<br>!Play") << "XMPP";
+}
+
 TEST_F(PurpleClientTest, TheClientStopsListeningWhenItGoes) {
     auto client = attach();
     ASSERT_TRUE(client);

@@ -37,5 +37,25 @@ TEST(BareAccountName, DropsTheResourceOnly) {
     for (const TextCase& c : cases) EXPECT_EQ(bareAccountName(c.in), c.out) << c.behaviour;
 }
 
+TEST(WithoutEmptyLines, KeepsEveryLineThatSaysSomething) {
+    const TextCase cases[] = {
+        {"the menu loses its empty line", u"Please Select An Option\f\f!Food\f!Drink", u"Please Select An Option\n!Food\n!Drink"},
+        {"a line of blanks is empty", u"a\n \t\nb", u"a\nb"},
+        {"empty lines at either end go", u"\n\fa\n\n", u"a"},
+        {"blanks inside a line stay", u"  a b  ", u"  a b  "},
+        {"one line stays", u"Hello ", u"Hello "},
+        {"nothing but breaks is nothing", u"\f\n\f", u""},
+        {"empty stays empty", u"", u""},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(withoutEmptyLines(c.in), c.out) << c.behaviour;
+}
+
+TEST(FoldedNick, ComparesAsIrcServersDo) {
+    EXPECT_EQ(foldedNick(u"Me[x]\\~"), foldedNick(u"me{X}|^"));
+    EXPECT_NE(foldedNick(u"me"), foldedNick(u"me_"));
+    EXPECT_EQ(foldedName(u"Ann@LocalHost"), u"ann@localhost");
+    EXPECT_EQ(foldedName(u"\u00c4nn"), u"\u00c4nn") << "only ASCII letters";
+}
+
 }  // namespace
 }  // namespace quib

@@ -69,15 +69,36 @@ TEST_F(PurpleWindowsTest, TheGreetingGoesIntoTheFirstOpenConversationOnly) {
     EXPECT_EQ(typedSeen, saidSeen);
 }
 
-TEST_F(PurpleWindowsTest, OnlyAConversationOfASignedInAccountIsAWindow) {
+TEST_F(PurpleWindowsTest, TheGreetingGoesIntoTheConversationInFront) {
+    using Conversation = FakePurpleService::Conversation;
+    // ann and bob on the signed-in XMPP account, carl on the IRC account that is offline, Zed whispering
+    // from a chat room the XMPP account is in.
+    const Conversation ann{7, 1, u"ann@localhost", u"Ann"};
+    const Conversation bob{9, 1, u"bob@localhost", u"Bob"};
+    const Conversation carl{5, 2, u"carl", u"carl"};
+    const Conversation zed{11, 1, u"lounge@conference.localhost/Zed", u"Zed"};
+    const auto with = [](Conversation c, bool focused, PurpleId lastMessage) {
+        c.focused = focused;
+        c.lastMessage = lastMessage;
+        return c;
+    };
+    fake->rooms = {{60, 1, u"lounge@conference.localhost"}};
     struct Case {
         const char* behaviour;
-        std::vector<FakePurpleService::Conversation> open;
-        PurpleId greeted;  // 0: none
+        std::vector<Conversation> open;  // in the client's order, the newest opened first
+        PurpleId greeted;                // 0: none
     };
     const Case cases[] = {
-        {"only an offline account's conversation", {{5, 2, u"carl", u"carl"}}, 0},
-        {"an offline account's conversation first", {{5, 2, u"carl", u"carl"}, {7, 1, u"ann@localhost", u"Ann"}}, 7},
+        {"only an offline account's conversation", {carl}, 0},
+        {"an offline account's conversation first", {carl, ann}, 7},
+        {"the one in front, though another was opened later", {bob, with(ann, true, 0)}, 7},
+        {"a whisper opened later is not in front", {zed, with(ann, true, 0)}, 7},
+        {"a whisper in front", {ann, with(zed, true, 0)}, 11},
+        {"an offline account's conversation in front", {with(carl, true, 0), ann}, 7},
+        {"none in front: the newest message, never a whisper",
+         {with(zed, false, 300), with(bob, false, 200), with(ann, false, 100)}, 9},
+        {"none in front and no messages: the newest opened", {bob, ann}, 9},
+        {"none in front: only a whisper", {zed}, 0},
     };
     for (const Case& c : cases) {
         fake->conversations = c.open;
@@ -106,8 +127,9 @@ TEST_F(PurpleWindowsTest, AnAccountSignedOffBeforeTheButtonIsPressedSendsNothing
     ASSERT_EQ(windows.SendMessageA(inputBox(window), WM_SETTEXT, 0, text("Hello"), 1000ms), MessageAnswer::Handled);
     fake->accounts[0].connected = false;
     const WindowHandle button = child(window, {}, "button");
-    EXPECT_EQ(windows.SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0, 1000ms), MessageAnswer::NoWindow);
-    EXPECT_EQ(windows.SendMessageA(button, WM_KEYUP, VK_SPACE, 0, 1000ms), MessageAnswer::NoWindow);
+    EXPECT_EQ(windows.SendMessageA(button, WM_KEYDOWN, VK_SPACE, 0, 1000ms), MessageAnswer::Handled);
+    EXPECT_EQ(windows.SendMessageA(button, WM_KEYUP, VK_SPACE, 0, 1000ms), MessageAnswer::NoWindow)
+        << "the click cannot send";
     EXPECT_TRUE(fake->sent.empty());
     EXPECT_TRUE(saidSeen.empty());
 }
@@ -208,15 +230,22 @@ TEST_F(PurpleWindowsTest, AWindowFromBeforeARestartOfTheClientIsNoWindow) {
     EXPECT_TRUE(fake->sent.empty());
 }
 
-TEST_F(PurpleWindowsTest, AClientThatDoesNotAnswerTimesTheMessageOut) {
+TEST_F(PurpleWindowsTest, AClientThatDoesNotAnswerTimesTheMessageOutAndTheUserIsTold) {
+    std::vector<std::string> notices;
+    windows.setNotice([&](const std::string& notice) { notices.push_back(notice); });
     const WindowHandle frame = conversationWindow();
     const WindowHandle input = inputBox(frame);
     fake->failing = {"PurpleGetIms"};
     fake->isAnswering = false;
     EXPECT_EQ(windows.SendMessageA(input, WM_SETTEXT, 0, text("Hello"), 1000ms), MessageAnswer::TimedOut);
+    EXPECT_EQ(windows.SendMessageA(input, WM_SETTEXT, 0, text("Hello"), 1000ms), MessageAnswer::TimedOut);
+    ASSERT_EQ(notices.size(), 1u) << "once, for a greeting of two lines and many messages";
+    EXPECT_NE(notices[0].find("The greeting could not be typed: PurpleGetIms refused"), std::string::npos)
+        << notices[0];
     fake->isAnswering = true;
     EXPECT_EQ(windows.SendMessageA(input, WM_SETTEXT, 0, text("Hello"), 1000ms), MessageAnswer::NoWindow)
         << "refused, not late";
+    EXPECT_EQ(notices.size(), 1u) << "a window that is not there is nothing to tell";
 }
 
 TEST_F(PurpleWindowsTest, EachCallWaitsNoLongerThanTheMessagesWait) {

@@ -36,7 +36,6 @@ WAIT = 10.0        # the longest any one expected thing may take, in seconds
 DEADLINE = 90.0    # the whole run, well inside CTest's timeout
 SERVICE = "im.pidgin.purple.PurpleService"
 ME, ME_PASSWORD, ME_ALIAS = "me@localhost", "me-secret", "Me"
-ME_IRC = "me@127.0.0.1"  # the user's IRC account: nick "me" on the server at 127.0.0.1
 ANN, ANN_PASSWORD, ANN_ROSTER_NAME = "ann@localhost", "ann-secret", "Ann Example"
 GREETING = "Hello I Am Quib, An Msn Messenger Assistant"
 
@@ -50,16 +49,38 @@ def check(condition, what):
         raise Failed(what)
 
 
-class Network:
-    """prosody and Finch in a throw-away folder, and calls to Finch over D-Bus."""
+class SessionBus:
+    """A session bus of its own, for another user's client and Quib beside the one of on_finch.sh."""
 
-    def __init__(self, root, client="finch", kinds=("xmpp",), irc_alias=""):
+    def __init__(self, root):
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                                        f"--address=unix:path={root}/session-bus"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        check(self.address.startswith("unix:"), "a session bus of its own starts")
+
+    def stop(self):
+        stop_process(self.daemon)
+
+
+class Network:
+    """prosody and Finch in a throw-away folder, and calls to Finch over D-Bus: on the session bus of
+    on_finch.sh, or on a bus given (another user's). Several IRC accounts of the user's have the nicks
+    given, on the IRC server of this network or of another one (irc_port)."""
+
+    def __init__(self, root, client="finch", kinds=("xmpp",), irc_alias="", bus=None, irc_nicks=("me",),
+                 irc_port=None, rooms=False):
         self.root = root
         self.client = client  # "finch" or "pidgin"
         self.kinds = kinds    # the user's accounts in the client's order: "xmpp", "irc"
         self.irc_alias = irc_alias
-        self.ports_held = [server_ports.reserve_port(), server_ports.reserve_port()]
-        self.port, self.irc_port = (held.getsockname()[1] for held in self.ports_held)
+        self.bus = bus        # a SessionBus, or None for the one the scenario runs on
+        self.irc_nicks = irc_nicks
+        self.rooms = rooms    # a chat room service on the XMPP server
+        # The IRC server of another network is held by that network.
+        self.ports_held = [server_ports.reserve_port()] + ([] if irc_port else [server_ports.reserve_port()])
+        self.port = self.ports_held[0].getsockname()[1]
+        self.irc_port = irc_port or self.ports_held[1].getsockname()[1]
         self.prosody = None
         self.ngircd = None
         self.xvfb = None
@@ -94,7 +115,7 @@ authentication = "internal_plain"
 modules_enabled = {{ "roster", "saslauth", "disco", "ping", "vcard_legacy", "vcard4", "pep", "private" }}
 modules_disabled = {{ "s2s", "tls", "offline" }}
 VirtualHost "localhost"
-""")
+""" + ('Component "conference.localhost" "muc"\n' if self.rooms else ""))
         for user, password in (("me", ME_PASSWORD), ("ann", ANN_PASSWORD)):
             subprocess.run(["prosodyctl", "--config", config, "register", user, "localhost", password],
                            check=True, timeout=WAIT, stdout=subprocess.DEVNULL)
@@ -148,17 +169,7 @@ DNS = no
   </settings>
 """
         if kind == "irc":
-            alias = f"  <alias>{self.irc_alias}</alias>\n" if self.irc_alias else ""
-            return f""" <account>
-  <protocol>prpl-irc</protocol>
-  <name>{ME_IRC}</name>
-{alias}  <settings>
-   <setting name='port' type='int'>{self.irc_port}</setting>
-   <setting name='ssl' type='bool'>0</setting>
-   <setting name='encoding' type='string'>UTF-8</setting>
-  </settings>
-{login} </account>
-"""
+            return "".join(self.irc_account_xml(nick, login) for nick in self.irc_nicks)
         return f""" <account>
   <protocol>prpl-jabber</protocol>
   <name>{ME}/{self.client}</name>
@@ -169,6 +180,19 @@ DNS = no
    <setting name='port' type='int'>{self.port}</setting>
    <setting name='connection_security' type='string'>opportunistic_tls</setting>
    <setting name='auth_plain_in_clear' type='bool'>1</setting>
+  </settings>
+{login} </account>
+"""
+
+    def irc_account_xml(self, nick, login):
+        alias = f"  <alias>{self.irc_alias}</alias>\n" if self.irc_alias else ""
+        return f""" <account>
+  <protocol>prpl-irc</protocol>
+  <name>{nick}@127.0.0.1</name>
+{alias}  <settings>
+   <setting name='port' type='int'>{self.irc_port}</setting>
+   <setting name='ssl' type='bool'>0</setting>
+   <setting name='encoding' type='string'>UTF-8</setting>
   </settings>
 {login} </account>
 """
@@ -201,7 +225,8 @@ DNS = no
             return
         # Finch runs below the pane's shell rather than as the pane itself: tmux resumes a pane's own
         # process when it stops, and the last check stops Finch on purpose.
-        command = (f"env HOME={shlex.quote(self.home)} finch -c {shlex.quote(self.purple)} "
+        bus = f"DBUS_SESSION_BUS_ADDRESS={shlex.quote(self.bus.address)} " if self.bus else ""
+        command = (f"env HOME={shlex.quote(self.home)} {bus}finch -c {shlex.quote(self.purple)} "
                    f"2>>{shlex.quote(log)}; exit")
         subprocess.run(["tmux", "-S", self.tmux, "-f", "/dev/null", "new-session", "-d", "-x", "120", "-y", "40",
                         command], check=True, timeout=WAIT)
@@ -241,22 +266,22 @@ DNS = no
 
     async def quit_client(self):
         """Quits the client as its own menu does, so it saves what it holds, then stops its process."""
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=2000", "--dest=" + SERVICE,
+        subprocess.run(["dbus-send", self.bus_option(), "--print-reply", "--reply-timeout=2000", "--dest=" + SERVICE,
                         "/im/pidgin/purple/PurpleObject", "im.pidgin.purple.PurpleInterface.PurpleCoreQuit"],
                        capture_output=True, timeout=WAIT)
         await until(lambda: not self.service_on_bus(), "the client leaves the bus")
         self.stop_client()
 
-    def account_of(self, protocol):
-        name = ME_IRC if protocol == "prpl-irc" else ME + "/" + self.client
+    def account_of(self, protocol, nick=None):
+        name = f"{nick or self.irc_nicks[0]}@127.0.0.1" if protocol == "prpl-irc" else ME + "/" + self.client
         return self.call("PurpleAccountsFind", name, protocol)
 
-    async def client_signed_in(self, protocol="prpl-jabber"):
-        """The account of that protocol once it has signed in."""
+    async def client_signed_in(self, protocol="prpl-jabber", nick=None):
+        """The account of that protocol (the IRC account of that nick) once it has signed in."""
         async def signed_in():
             if not self.service_on_bus():
                 return None
-            account = self.account_of(protocol)
+            account = self.account_of(protocol, nick)
             return account if account and self.call("PurpleAccountIsConnected", account) == 1 else None
         return await until(signed_in, f"the client signs in on {protocol}")
 
@@ -290,9 +315,11 @@ DNS = no
         return self.dbus_send(SERVICE, "/im/pidgin/purple/PurpleObject", "im.pidgin.purple.PurpleInterface." + method,
                               typed)
 
-    @staticmethod
-    def dbus_send(destination, path, method, args):
-        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=2000",
+    def bus_option(self):
+        return "--bus=" + self.bus.address if self.bus else "--session"
+
+    def dbus_send(self, destination, path, method, args):
+        done = subprocess.run(["dbus-send", self.bus_option(), "--print-reply", "--reply-timeout=2000",
                                "--dest=" + destination, path, method] + args,
                               capture_output=True, text=True, timeout=WAIT)
         check(done.returncode == 0, f"{method} answered: {done.stderr.strip()}")
@@ -444,19 +471,21 @@ class Contact(slixmpp.ClientXMPP):
 
 
 class Quib:
-    """quib-console --json --messenger purple, with its events in order."""
+    """quib-console --json --messenger purple, with its events in order; on the session bus of
+    on_finch.sh, or on the bus given."""
     started = []  # every one, to be stopped at the end whatever happened
 
-    def __init__(self):
+    def __init__(self, bus=None):
         Quib.started.append(self)
         self.process = None
         self.events = asyncio.Queue()
         self.stderr = b""
+        self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address) if bus else None
 
     async def start(self):
         self.process = await asyncio.create_subprocess_exec(
             CONSOLE, "--json", "--messenger", "purple", stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE)
+            stderr=subprocess.PIPE, env=self.env)
         asyncio.ensure_future(self.read_events())
         asyncio.ensure_future(self.read_errors())
 
@@ -584,10 +613,13 @@ async def scenario(net, contact, quib):
     await contact.sees("available")
     await answers(contact, quib, "hi", "Hello ", "the reply to hi after Finch restarted")
     await answers(contact, quib, "ty", ANN_ROSTER_NAME + ":) No Problem ", "the reply to ty after Finch restarted")
-    # The nickname and status go to the account as the new Finch numbers it.
+    # The user gives the account an alias of their own in the new Finch: Restore, asked of the account as
+    # that Finch numbers it, leaves it and says so.
     net.call("PurpleAccountSetAlias", account, "Someone Else")
     quib.command("restore")
-    await until(lambda: net.call("PurpleAccountGetAlias", account) == ME_ALIAS, "the alias is restored again")
+    await until(lambda: b"Restore left your nickname as you set it in Pidgin/Finch: \"Someone Else\"" in quib.stderr,
+                "Quib says it leaves the user's alias")
+    check(net.call("PurpleAccountGetAlias", account) == "Someone Else", "the user's alias stays")
 
     code = await quib.end()
     check(code == 0, f"Quib ended with {code}: {quib.stderr.decode(errors='replace')}")

@@ -5,9 +5,10 @@
    started again: Quib keeps running, tags the nickname and sets Away again
    (the killed Finch never saved them), and answers the next message.
 2. Finch stops answering (SIGSTOP) while Quib runs: Quib still reads and
-   answers its own input at once; Restore Original Nickname fails within the
-   backend's call timeout (and a little more) and ends the program as a
-   failed restore does.
+   answers its own input at once; Restore Original Nickname gives up within the backend's call
+   timeout (and a little more), says that it will be done when Finch is back,
+   and Quib goes on running; once Finch goes on (SIGCONT), the Restore is
+   carried out.
 
 Every wait is bounded; every process started here is stopped at the end.
 """
@@ -66,6 +67,7 @@ async def killed_mid_conversation(net, contact, quib):
 async def stopped_while_running(net, quib):
     # Only what Quib says from here on counts.
     await quib.settle()
+    account = net.account_of("prpl-jabber")
     os.kill(net.client_pid, signal.SIGSTOP)
     try:
         # Input that needs no call to the client is answered at once.
@@ -75,21 +77,28 @@ async def stopped_while_running(net, quib):
         answered = time.monotonic() - started
         check(answered < CALL_TIMEOUT / 4, f"Quib took {answered:.2f} s to answer its own input")
 
+        # Restore waits for the stopped Finch, gives up in time and says it is kept; Quib goes on.
         started = time.monotonic()
         quib.command("restore")
-        try:
-            code = await asyncio.wait_for(quib.process.wait(), CALL_TIMEOUT + LATE + e2e.WAIT)
-        except asyncio.TimeoutError:
-            raise Failed("Quib hung on a client that does not answer")
+        await until(lambda: b"will be restored when Pidgin/Finch is back" in quib.stderr,
+                    "Quib says the Restore waits for Finch", timeout=CALL_TIMEOUT + LATE + e2e.WAIT)
         took = time.monotonic() - started
-        await until(lambda: b"did not answer in time and may still carry out part of the change" in quib.stderr,
-                    "Quib says the client did not answer and what may still happen")
-        check(code == 1, f"a failed restore ends Quib with 1, not {code}")
         check(took <= CALL_TIMEOUT + LATE,
-              f"the restore failed after {took:.2f} s, the call timeout being {CALL_TIMEOUT} s")
-        print(f"restore on a stopped Finch failed after {took:.2f} s; own input answered in {answered * 1000:.0f} ms")
+              f"the restore gave up after {took:.2f} s, the call timeout being {CALL_TIMEOUT} s")
+        quib.process.stdin.write(b'{"not": "understood either"}\n')
+        await quib.expect({"event": "error"})
+        check(quib.running(), "Quib goes on running")
     finally:
         os.kill(net.client_pid, signal.SIGCONT)
+    # Finch goes on: the Restore is carried out.
+    await until(lambda: net.call("PurpleAccountGetAlias", account) == e2e.ME_ALIAS, "the alias is restored")
+    await until(lambda: net.call("PurpleSavedstatusGetType", net.call("PurpleSavedstatusGetCurrent")) == 2,
+                "the status is available")
+    await until(lambda: b"the Restore asked for meanwhile is carried out" in quib.stderr,
+                "Quib says the Restore is carried out")
+    code = await quib.end()
+    check(code == 0, f"Quib ended with {code}: {quib.stderr.decode(errors='replace')}")
+    print(f"restore on a stopped Finch kept after {took:.2f} s; own input answered in {answered * 1000:.0f} ms")
 
 
 async def scenario(net, contact):
@@ -105,4 +114,5 @@ async def whole(net, undo):
 
 
 if __name__ == "__main__":
-    e2e.run("quib-finch-faults-", whole, "Quib outlived a killed Finch and gave up on a stopped one in time")
+    e2e.run("quib-finch-faults-", whole,
+            "Quib outlived a killed Finch, and kept a Restore for a stopped one until it went on")
