@@ -115,7 +115,7 @@ authentication = "internal_plain"
 modules_enabled = {{ "roster", "saslauth", "disco", "ping", "vcard_legacy", "vcard4", "pep", "private" }}
 modules_disabled = {{ "s2s", "tls", "offline" }}
 VirtualHost "localhost"
-""" + ('Component "conference.localhost" "muc"\n' if self.rooms else ""))
+""" + ('Component "conference.localhost" "muc"\n    muc_room_locking = false\n' if self.rooms else ""))
         for user, password in (("me", ME_PASSWORD), ("ann", ANN_PASSWORD)):
             subprocess.run(["prosodyctl", "--config", config, "register", user, "localhost", password],
                            check=True, timeout=WAIT, stdout=subprocess.DEVNULL)
