@@ -512,9 +512,17 @@ class Quib:
     def command(self, name):
         self.process.stdin.write((json.dumps({"command": name}) + "\n").encode())
 
+    async def until_event(self, wanted, what):
+        """Reads and drops Quib's events up to the first one for which wanted() holds; gives it."""
+        while not wanted(event := await self.event(what)):
+            pass
+        return event
+
     async def settle(self):
-        """Reads and drops every event Quib has written so far: it answers its input in order, so its error
-        for a line it cannot understand comes after all of them."""
+        """Reads and drops every event Quib has written so far, while it answers no contact's message: it
+        answers its input in order, so its error for a line it cannot understand comes after all of them.
+        (A line that comes while a reply waits for the client is answered at once, before that reply's
+        events.)"""
         self.process.stdin.write(b'{"settle": true}\n')
         while "settle" not in (await self.event("error for the settling line")).get("message", ""):
             pass

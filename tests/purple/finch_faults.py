@@ -62,6 +62,8 @@ async def killed_mid_conversation(net, contact, quib):
                 and b"came back without Away" in quib.stderr, "Quib notes what it set again")
     await e2e.answers(contact, quib, "hi", "Hello ", "the reply to hi after Finch was killed and restarted")
     await e2e.answers(contact, quib, "goodbye", "Goodbye " + ANN_ROSTER_NAME, "a personal reply after the restart")
+    await quib.until_event(lambda e: e.get("event") == "sent" and e.get("text") == "Goodbye " + ANN_ROSTER_NAME,
+                           "the personal reply told")
 
 
 async def stopped_while_running(net, quib):
