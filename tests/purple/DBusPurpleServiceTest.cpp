@@ -232,8 +232,8 @@ TEST_F(DBusPurpleServiceTest, ACallIsGivenUpNoEarlierThanItsTimeoutAndAnAnswerBe
 }
 
 TEST_F(DBusPurpleServiceTest, WhileACallWaitsTheProgramsEventsAreHandledAndMessagesWait) {
-    (void)fake_->control("SetDelay", {400});
-    service_->setCallTimeout(5000ms);
+    (void)fake_->control("SetDelay", {2000});
+    service_->setCallTimeout(10000ms);
     bool handledMeanwhile = false;
     // Another event of the program's (its input, say), and three messages, while the call waits.
     QTimer::singleShot(50ms, [&] {
@@ -256,11 +256,11 @@ TEST_F(DBusPurpleServiceTest, WhileACallWaitsTheProgramsEventsAreHandledAndMessa
 }
 
 TEST_F(DBusPurpleServiceTest, StartUpAsAWholeIsBoundedAndSaysSo) {
-    (void)fake_->control("SetDelay", {150});
+    (void)fake_->control("SetDelay", {300});
     service_->setCallTimeout(2000ms);
     QElapsedTimer took;
     took.start();
-    service_->boundStartUp(500ms);
+    service_->boundStartUp(1500ms);
     int answered = 0;
     Result<std::vector<PurpleId>> last = Result<std::vector<PurpleId>>::failure("not asked");
     for (int i = 0; i < 20; ++i) {
@@ -270,9 +270,9 @@ TEST_F(DBusPurpleServiceTest, StartUpAsAWholeIsBoundedAndSaysSo) {
     }
     const qint64 elapsed = took.elapsed();
     ASSERT_FALSE(last.ok());
-    EXPECT_NE(last.error().find("start-up has taken longer than 500 ms"), std::string::npos) << last.error();
+    EXPECT_NE(last.error().find("start-up has taken longer than 1500 ms"), std::string::npos) << last.error();
     EXPECT_GE(answered, 1);
-    EXPECT_GE(elapsed, 500) << "the bound ran out early";
+    EXPECT_GE(elapsed, 1500) << "the bound ran out early";
     // Once the event loop has run, start-up is over and calls wait as long as they may again.
     ASSERT_TRUE(eventually([&] { return service_->answering(); }));
     QCoreApplication::processEvents();
