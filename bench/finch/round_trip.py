@@ -3,7 +3,8 @@ the least program that answers on the same bus (quib_minimal_responder) and
 for quib-console and quib (offscreen and, when DISPLAY is set, on the X server),
 by turns in the same run; the D-Bus calls each makes per answered and per
 unanswered message, counted by dbus-monitor on the private bus; and what quib
-does over an idle stretch on Finch.
+does over an idle stretch on Finch, each Quib on its own (one runs beside a
+client).
 
 Runs under dbus-run-session with the network of the Finch end-to-end test
 (prosody and Finch on 127.0.0.1, a scripted contact), reused from there.
@@ -175,22 +176,18 @@ async def measure(net, contact, subjects, monitor):
 
 
 async def idle(contact, subjects):
-    """Every subject started, each greeting and answering once, then all of them
-    watched over the same idle stretch."""
+    """Every subject in turn, since one Quib runs beside a client: started alone, greeting and answering once,
+    then watched over an idle stretch of its own."""
     out = {}
-    try:
-        for subject in subjects:
-            await subject.start(contact)
+    loop = asyncio.get_running_loop()
+    for subject in subjects:
+        await subject.start(contact)
+        try:
             contact.say(ASKED)
-            for _ in subjects[:subjects.index(subject) + 1]:
-                await contact.next_message("a reply before the idle stretch")  # every Quib started so far answers
-        await asyncio.sleep(1.0)
-        loop = asyncio.get_running_loop()
-        probes = [loop.run_in_executor(None, idle_probe.idle, s.process.pid, OPTIONS.idle) for s in subjects]
-        for subject, result in zip(subjects, await asyncio.gather(*probes)):
-            out[subject.name] = result
-    finally:
-        for subject in subjects:
+            await contact.next_message("a reply before the idle stretch")
+            await asyncio.sleep(1.0)
+            out[subject.name] = await loop.run_in_executor(None, idle_probe.idle, subject.process.pid, OPTIONS.idle)
+        finally:
             await subject.stop()
     return out
 
