@@ -94,6 +94,14 @@ std::u16string fromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     while (!text.empty()) {
+        // ASCII, by far the most of any text, is widened a run at a time.
+        std::size_t ascii = 0;
+        while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+        const std::size_t at = out.size();
+        out.resize(at + ascii);
+        for (std::size_t k = 0; k < ascii; ++k) out[at + k] = static_cast<char16_t>(text[k]);
+        text.remove_prefix(ascii);
+        if (text.empty()) break;
         const Utf8Sequence sequence = readUtf8(text);
         appendUtf16(out, sequence.code);
         text.remove_prefix(sequence.length);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "common/Utf.h"
 #include "console/ContactName.h"
@@ -23,24 +24,18 @@ constexpr std::size_t kLongestLibraryMessage = 300;
 
 std::string inQuotes(std::string_view name) { return joined({"\"", excerpt(name), "\""}); }
 
-// Collects the top level of the line from the JSON library: whether it is an
-// object, the fields it may hold, and the first fault among its fields in
-// their order (an unknown or repeated name, a value that is not a string).
-// Nested values are only skipped. The fields are judged as they come, so no
-// list of them is kept. "contact" belongs to the mute and unmute commands
-// alone, which may come after it: on any other line it is an unknown field,
-// and the first fault if nothing was wrong before it.
-class TopLevel final : public nlohmann::json_sax<json> {
+// Judges the top-level fields of a line as they come, in their order: the
+// fields it may hold, and the first fault among them (an unknown or repeated
+// name, a value that is not a string). No list of them is kept. "contact"
+// belongs to the mute and unmute commands alone, which may come after it: on
+// any other line it is an unknown field, and the first fault if nothing was
+// wrong before it. Both readers of a line (simdjson's and the JSON library's)
+// hand their fields to it, so both judge alike.
+class Fields {
 public:
-    bool null() override { return value(std::nullopt); }
-    bool boolean(bool) override { return value(std::nullopt); }
-    bool number_integer(number_integer_t) override { return value(std::nullopt); }
-    bool number_unsigned(number_unsigned_t) override { return value(std::nullopt); }
-    bool number_float(number_float_t, const string_t&) override { return value(std::nullopt); }
-    bool binary(binary_t&) override { return value(std::nullopt); }
-    bool string(string_t& text) override { return value(std::move(text)); }
-    bool key(string_t& name) override {
-        if (depth_ != 1 || fault_) return true;
+    void key(std::string_view name) {
+        slot_ = nullptr;
+        if (fault_) return;
         if (name == "contact" && !contactFault_) contactFault_ = joined({"unknown field ", inQuotes(name)});
         std::optional<std::string>* const slot = name == "from"      ? &from_
                                                  : name == "text"    ? &text_
@@ -53,8 +48,48 @@ public:
             fault_ = joined({"field ", inQuotes(name), " given twice"});
         } else {
             slot_ = slot;
-            slotName_ = std::move(name);
+            slotName_ = name;
         }
+    }
+    // The value of the field named last: its text, or nothing when it is no string.
+    void value(std::optional<std::string> text) {
+        if (slot_ == nullptr) return;
+        if (text)
+            *slot_ = std::move(text);
+        else
+            fault_ = joined({"field ", inQuotes(slotName_), " must be a string"});
+        slot_ = nullptr;
+    }
+    Command command();
+
+private:
+    std::optional<std::string> from_;
+    std::optional<std::string> text_;
+    std::optional<std::string> command_;
+    std::optional<std::string> contact_;
+    std::optional<std::string>* slot_ = nullptr;  // the field whose value comes next
+    std::string slotName_;
+    std::optional<std::string> fault_;
+    // The fault "contact" is on a line that is no mute or unmute command.
+    std::optional<std::string> contactFault_;
+};
+
+// The JSON library's reading of a line, which gives the messages for a line
+// that is not JSON: whether it is an object, and its top level for Fields.
+// Nested values are only skipped.
+class TopLevel final : public nlohmann::json_sax<json> {
+public:
+    explicit TopLevel(Fields& fields) : fields_(fields) {}
+
+    bool null() override { return value(std::nullopt); }
+    bool boolean(bool) override { return value(std::nullopt); }
+    bool number_integer(number_integer_t) override { return value(std::nullopt); }
+    bool number_unsigned(number_unsigned_t) override { return value(std::nullopt); }
+    bool number_float(number_float_t, const string_t&) override { return value(std::nullopt); }
+    bool binary(binary_t&) override { return value(std::nullopt); }
+    bool string(string_t& text) override { return value(std::move(text)); }
+    bool key(string_t& name) override {
+        if (depth_ == 1) fields_.key(name);
         return true;
     }
     bool start_object(std::size_t) override { return open(true); }
@@ -71,7 +106,6 @@ public:
 
     bool isObject() const { return isObject_; }
     const std::string& parseError() const { return error_; }
-    Command command();
 
 private:
     // The library quotes the whole token it was reading ("last read: '...'",
@@ -96,12 +130,7 @@ private:
 
     // A value at the top level belongs to the field named just before it.
     bool value(std::optional<std::string> text) {
-        if (depth_ != 1 || slot_ == nullptr) return true;
-        if (text)
-            *slot_ = std::move(text);
-        else
-            fault_ = joined({"field ", inQuotes(slotName_), " must be a string"});
-        slot_ = nullptr;
+        if (depth_ == 1) fields_.value(std::move(text));
         return true;
     }
     bool open(bool object) {
@@ -115,23 +144,48 @@ private:
         return true;
     }
 
+    Fields& fields_;
     int depth_ = 0;
     bool isObject_ = false;
-    std::optional<std::string> from_;
-    std::optional<std::string> text_;
-    std::optional<std::string> command_;
-    std::optional<std::string> contact_;
-    std::optional<std::string>* slot_ = nullptr;  // the field whose value comes next
-    std::string slotName_;
-    std::optional<std::string> fault_;
-    // The fault "contact" is on a line that is no mute or unmute command.
-    std::optional<std::string> contactFault_;
     std::string error_;
+};
+
+// simdjson's reading of a well-formed line, the fast way: the whole line
+// parsed at once, its top-level fields handed to Fields. Nothing when
+// simdjson refuses the line, which the JSON library then reads again for its
+// message. Both refuse and accept the same lines: strict JSON, well-formed
+// UTF-8, one value; where simdjson sets a bound of its own (depth, the size of
+// a number) the JSON library has the last word.
+class FastReader {
+public:
+    // Whether simdjson read the line; isObject and fields tell what it held.
+    bool read(std::string_view line, bool& isObject, Fields& fields) {
+        padded_.assign(line);
+        padded_.append(simdjson::SIMDJSON_PADDING, '\0');
+        simdjson::dom::element document;
+        if (parser_.parse(padded_.data(), line.size(), false).get(document) != simdjson::SUCCESS) return false;
+        simdjson::dom::object object;
+        isObject = document.get_object().get(object) == simdjson::SUCCESS;
+        if (!isObject) return true;
+        for (const simdjson::dom::key_value_pair field : object) {
+            fields.key(field.key);
+            std::string_view text;
+            if (field.value.get_string().get(text) == simdjson::SUCCESS)
+                fields.value(std::string(text));
+            else
+                fields.value(std::nullopt);
+        }
+        return true;
+    }
+
+private:
+    simdjson::dom::parser parser_;
+    std::string padded_;  // the line and the padding simdjson reads past its end
 };
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-Command TopLevel::command() {
+Command Fields::command() {
     const bool muting = command_ && (*command_ == "mute" || *command_ == "unmute");
     if (contactFault_ && !muting) return NotUnderstood{std::move(*contactFault_)};
     if (fault_) return NotUnderstood{std::move(*fault_)};
@@ -222,13 +276,21 @@ std::string_view withoutCr(std::string_view line) {
 
 }  // namespace
 
-Command parseJsonLine(std::string_view line) {
+namespace {
+
+// The line as both readings take it: without its CR, lone surrogates replaced; nothing for a blank line.
+std::optional<std::string_view> prepared(std::string_view line, std::optional<std::string>& changed) {
     line = withoutCr(line);
-    if (blank(line)) return NoCommand{};
-    const std::optional<std::string> changed = withLoneSurrogatesReplaced(line);
-    TopLevel top;
+    if (blank(line)) return std::nullopt;
+    changed = withLoneSurrogatesReplaced(line);
+    return changed ? std::string_view(*changed) : line;
+}
+
+Command readByLibrary(std::string_view line, std::string_view read) {
+    Fields fields;
+    TopLevel top(fields);
     try {
-        if (!json::sax_parse(changed ? std::string_view(*changed) : line, &top, json::input_format_t::json, true)) {
+        if (!json::sax_parse(read, &top, json::input_format_t::json, true)) {
             // A line refused for a NUL byte says so, wherever the byte stands.
             if (Command refused = refusedForNul(line); !std::holds_alternative<NoCommand>(refused)) return refused;
             return NotUnderstood{joined({"not JSON: ", top.parseError()})};
@@ -240,7 +302,31 @@ Command parseJsonLine(std::string_view line) {
     // so that what follows it would go unread: a line it took whole holds none.
     if (const Command refused = refusedForNul(line); !std::holds_alternative<NoCommand>(refused)) return refused;
     if (!top.isObject()) return NotUnderstood{"not a JSON object"};
-    return top.command();
+    return fields.command();
+}
+
+}  // namespace
+
+Command parseJsonLine(std::string_view line) {
+    std::optional<std::string> changed;
+    const std::optional<std::string_view> read = prepared(line, changed);
+    if (!read) return NoCommand{};
+    static FastReader fast;
+    Fields fields;
+    bool isObject = false;
+    // simdjson refuses a raw NUL byte wherever it stands, so such a line gets the library's word too.
+    if (fast.read(*read, isObject, fields)) {
+        if (!isObject) return NotUnderstood{"not a JSON object"};
+        return fields.command();
+    }
+    return readByLibrary(withoutCr(line), *read);
+}
+
+Command parseJsonLineByLibrary(std::string_view line) {
+    std::optional<std::string> changed;
+    const std::optional<std::string_view> read = prepared(line, changed);
+    if (!read) return NoCommand{};
+    return readByLibrary(withoutCr(line), *read);
 }
 
 }  // namespace quib::console

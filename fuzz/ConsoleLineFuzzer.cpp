@@ -5,7 +5,8 @@
 // it writes is one valid JSON object (texts leave as UTF-8 whatever came in);
 // at most one reply goes out per line; Ses is released after every line; an
 // error message quotes at most a short start of the line; nothing goes to a
-// contact whose name is empty or holds U+0000.
+// contact whose name is empty or holds U+0000; simdjson's reading of a JSON
+// line and the JSON library's agree.
 //
 // Input: byte 0 chooses the mode (bit 0: JSON) and the failing calls (bits
 // 1-4: sendText, userName, setNickname, setStatus, from after start-up); the
@@ -23,6 +24,7 @@
 #include "console/BuiltinBackend.h"
 #include "console/ConsoleSession.h"
 #include "console/JsonEvents.h"
+#include "console/JsonInput.h"
 #include "console/PlainText.h"
 
 namespace {
@@ -143,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view line = input.substr(from, end - from);
         from = end + 1;
 
+        // simdjson's reading of a line and the JSON library's say the same of it.
+        if (json) EXPECT_PROMISE(parseJsonLine(line) == parseJsonLineByLibrary(line));
         sink.events = sink.sends = sink.errors = 0;
         const LineOutcome outcome = session.handleLine(line);
         EXPECT_PROMISE(session.quib().Ses() == nullptr);

@@ -12,8 +12,10 @@ std::optional<HoldReason> AnswerGate::holdBack(const ImSession& session, Messeng
     if (rule.form == ReplyForm::Fixed && loop_.isEcho(session.conversationKey(), text, rule.reply))
         return HoldReason::Loop;
 
+    const bool byName = !mute_.empty() || answerOnly_;
+    if (!byName && !settings_.quietHours && settings_.oncePer.count() == 0) return std::nullopt;
     const std::u16string address = sender != nullptr ? caseFolded(sender->address()) : std::u16string();
-    if (!mute_.empty() || answerOnly_) {
+    if (byName) {
         // Asked only when a list could name the contact by it: on some messengers it is a call to the client.
         std::u16string name;
         if (sender != nullptr)

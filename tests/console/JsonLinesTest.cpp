@@ -121,6 +121,57 @@ TEST(JsonLineCommands, OnlyTheTwoCommandsAreKnown) {
     EXPECT_TRUE(std::holds_alternative<NoCommand>(parseJsonLine(" \t")));
 }
 
+TEST(JsonLineReadings, SimdjsonAndTheJsonLibraryReadEveryLineAlike) {
+    // Lines where two strict readers could part: numbers at the edges of their types, depth, a byte order
+    // mark, blanks JSON does not know, ill-formed UTF-8 of every kind, escapes, repeated and nested fields.
+    const std::string deep = std::string(1500, '[') + std::string(1500, ']');
+    const std::vector<std::string> lines = {
+        R"({"from":"Ann","text":"hi"})",
+        R"(  {"from":"Ann","text":"hi"}  )",
+        "\t{\"from\":\"Ann\",\r\n\"text\":\"hi\"}",
+        "\xEF\xBB\xBF{\"from\":\"Ann\",\"text\":\"hi\"}",
+        "\v{\"from\":\"Ann\",\"text\":\"hi\"}",
+        "\f{\"from\":\"Ann\",\"text\":\"hi\"}",
+        R"({"from":"Ann","text":"hi"}x)",
+        R"({"from":"Ann","text":"hi"} {})",
+        R"({"from":"Ann","text":18446744073709551616})",
+        R"({"from":"Ann","text":-9223372036854775809})",
+        R"({"from":"Ann","text":1e308,"x":1})",
+        R"({"from":"Ann","text":1e309})",
+        R"({"from":"Ann","text":-0.0e-400})",
+        R"({"from":"Ann","text":01})",
+        R"({"from":"Ann","text":1.})",
+        R"({"from":"Ann","text":-})",
+        R"({"from":"Ann","text":true,"from":null})",
+        R"({"from":"Ann","text":"x","x":)" + deep + "}",
+        deep,
+        "[" + deep,
+        "true",
+        "null",
+        "[]",
+        "\"\"",
+        R"({"from":"Ann","text":"\x"})",
+        R"({"from":"Ann","text":"\u00"})",
+        R"({"from":"Ann","text":"\uDBFF\uDFFF\u0041"})",
+        "{\"from\":\"Ann\",\"text\":\"\xC0\xAF\"}",
+        "{\"from\":\"Ann\",\"text\":\"\xED\xA0\x80\"}",
+        "{\"from\":\"Ann\",\"text\":\"\xF4\x90\x80\x80\"}",
+        "{\"from\":\"Ann\",\"text\":\"\xEF\xBF\xBF\x7F\"}",
+        "{\"from\":\"Ann\",\"text\":\"\x1F\"}",
+        "{\"fr\xC3\xB6m\":\"Ann\",\"text\":\"x\"}",
+        R"({"command":"mute","contact":"Bob"})",
+        R"({"contact":"Bob","command":"unmute"})",
+        R"({"contact":"Bob","command":"clear"})",
+        R"({"command":"mute","contact":""})",
+        R"({"from":"Ann","text":"x",})",
+        R"({"from":"Ann" "text":"x"})",
+        R"({'from':"Ann","text":"x"})",
+        std::string(R"({"from":"Ann","text":"x"})") + '\0',
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(parseJsonLine(line), parseJsonLineByLibrary(line)) << testing::PrintToString(line);
+}
+
 TEST(JsonEventsOutput, LoneSurrogatesLeaveAsReplacementCharacters) {
     std::ostringstream out;
     JsonEvents events(out);
