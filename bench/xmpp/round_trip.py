@@ -48,26 +48,25 @@ ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
 class Subject:
     """One program that answers the contact as the user: started, signed in, stopped."""
 
-    def __init__(self, name, command, env, ready):
-        self.name, self.command, self.env, self.ready = name, command, env, ready
+    def __init__(self, name, command, env, ready, log):
+        self.name, self.command, self.env, self.ready, self.log = name, command, env, ready, log
         self.process = None
-        self.output = b""
+
+    def output(self):
+        with open(self.log, "rb") as f:
+            return f.read()
 
     async def start(self, contact):
-        self.output = b""
-        self.process = await asyncio.create_subprocess_exec(
-            *self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
-        asyncio.ensure_future(self.read(self.process.stdout))
-        asyncio.ensure_future(self.read(self.process.stderr))
-        await until(lambda: self.ready.encode() in self.output or self.process.returncode is not None,
+        # Into a file, not a pipe: reading the subject's events would cost the contact's own process time,
+        # which is in every round trip measured.
+        with open(self.log, "wb") as out:
+            self.process = await asyncio.create_subprocess_exec(*self.command, stdin=subprocess.PIPE, stdout=out,
+                                                                stderr=subprocess.STDOUT, env=self.env)
+        await until(lambda: self.ready.encode() in self.output() or self.process.returncode is not None,
                     f"{self.name} is signed in")
-        check(self.process.returncode is None, f"{self.name} ended: {self.output.decode(errors='replace')}")
+        check(self.process.returncode is None, f"{self.name} ended: {self.output().decode(errors='replace')}")
         # Its presence has reached the contact: messages to the bare address go to it now.
         await contact.sees("away" if self.name != "echo" else "available", f"{self.name} online")
-
-    async def read(self, stream):
-        while chunk := await stream.read(4096):
-            self.output += chunk
 
     async def stop(self, contact):
         if self.process is None or self.process.returncode is not None:
@@ -137,11 +136,12 @@ async def run(root):
         os.makedirs(config)
         base = dict(os.environ, XDG_CONFIG_HOME=config)
         offscreen = dict(base, QT_QPA_PLATFORM="offscreen")
+        logs = pathlib.Path(root)
         subjects = [
             Subject("echo", [OPTIONS.echo, ME + "/quib", password, "127.0.0.1", str(net.port), net.ca, REPLY],
-                    base, "listening"),
-            Subject("quib-console", [OPTIONS.console, "--json"] + account, base, '"mood"'),
-            Subject("quib, offscreen", [OPTIONS.quib] + account, offscreen, "signed in to XMPP"),
+                    base, "listening", logs / "echo.log"),
+            Subject("quib-console", [OPTIONS.console, "--json"] + account, base, '"mood"', logs / "console.log"),
+            Subject("quib, offscreen", [OPTIONS.quib] + account, offscreen, "signed in to XMPP", logs / "quib.log"),
         ]
         result = {"round_trip": await measure(contact, subjects), "idle": {}}
         for subject in subjects[1:]:
