@@ -399,16 +399,17 @@ Result<QVariant> DBusPurpleService::call(const char* method, const QVariantList&
     if (reply->type() == QDBusMessage::ReplyMessage) return Result<QVariant>::of(reply->arguments().value(0));
 
     const QString error = reply->errorName();
+    // A client that quits with the call unanswered leaves the bus's own no-reply behind: it is gone, not slow.
+    if (isGone(error) || (isTimeout(error) && reply->errorMessage().contains(QLatin1String("disconnected")))) {
+        ownerIs(askOwner());
+        return Result<QVariant>::failure(kNotRunning);
+    }
     if (isTimeout(error)) {
         if (asked == owner_.run) {
             owner_.answering = false;
             probe();
         }
         return Result<QVariant>::failure(std::string("Pidgin/Finch did not answer ") + method);
-    }
-    if (isGone(error)) {
-        ownerIs(askOwner());
-        return Result<QVariant>::failure(kNotRunning);
     }
     return Result<QVariant>::failure(std::string("Pidgin/Finch refused ") + method + ": " +
                                      reply->errorMessage().toStdString());

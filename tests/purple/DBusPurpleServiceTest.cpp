@@ -113,6 +113,12 @@ public:
         process_.waitForBytesWritten(10000);
     }
 
+    // Ends the client as a crash does, without a word on the bus.
+    void kill() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
     void quit() {
         if (process_.state() == QProcess::NotRunning) return;
         (void)control("Quit");
@@ -304,6 +310,17 @@ TEST_F(DBusPurpleServiceTest, TheUsersChangesAreToldApartFromQuibsOwn) {
 
     (void)fake_->control("Emit", {QStringLiteral("account-added")});
     EXPECT_TRUE(eventually([&] { return listener_.accountChanges == 1; }));
+}
+
+TEST_F(DBusPurpleServiceTest, AClientThatDiesWithACallUnansweredIsGoneNotSlow) {
+    (void)fake_->control("SetDelay", {5000});
+    service_->setCallTimeout(10000ms);
+    QTimer::singleShot(50ms, [&] { fake_->kill(); });
+    const auto cut = service_->PurpleGetIms();
+    ASSERT_FALSE(cut.ok());
+    EXPECT_NE(cut.error().find("not running"), std::string::npos) << cut.error();
+    EXPECT_TRUE(service_->answering()) << "no client is not a client that does not answer";
+    EXPECT_FALSE(service_->clientPresent());
 }
 
 TEST_F(DBusPurpleServiceTest, WhenTheClientGoesAndAnotherComesTheRunMovesOn) {
