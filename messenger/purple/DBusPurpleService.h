@@ -63,6 +63,9 @@ public:
     bool present() const override { return owner_.isClient && !busGone_; }
     bool answering() const override { return owner_.answering; }
     bool ending() const override { return ending_; }
+    bool pastStartUp() const override {
+        return startUpEnds_ && std::chrono::steady_clock::now() >= *startUpEnds_;
+    }
     bool waiting() const override { return waits_ > 0; }
     void later(std::function<void()> task) override;
     std::chrono::milliseconds callTimeout() const override { return timeout_; }

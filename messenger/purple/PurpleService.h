@@ -109,6 +109,8 @@ public:
     virtual bool answering() const = 0;
     // Whether a call can reach the client: one that fails while it cannot is no refusal of the client's.
     bool reachable() const { return present() && answering(); }
+    // Start-up has taken longer than it may: every call fails at once until it is over.
+    virtual bool pastStartUp() const = 0;
     // Quib is ending: whatever is asked now fails at once, and nothing of it needs saying.
     virtual bool ending() const = 0;
     // A call is waiting for its answer, and the program's other events are handled meanwhile: whatever

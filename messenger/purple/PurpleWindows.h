@@ -47,8 +47,8 @@ public:
         virtual void said(const std::u16string& conversation, const std::u16string& text) = 0;
     };
     void setObserver(Observer* observer) { observer_ = observer; }
-    // Told when typing failed because the client did not answer: the user would wait for a greeting
-    // that never comes. Said once until typing works again.
+    // Told when typing failed because the client did not answer, or start-up took too long: the user
+    // would wait for a greeting that never comes. Said once until typing works again.
     void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
 
 private:

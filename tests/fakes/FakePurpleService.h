@@ -60,6 +60,7 @@ public:
     bool answering() const override { return isAnswering; }
     bool ending() const override { return isEnding; }
     bool waiting() const override { return isWaiting; }
+    bool pastStartUp() const override { return isPastStartUp; }
     void later(std::function<void()> task) override { tasks.push_back(std::move(task)); }
     std::chrono::milliseconds callTimeout() const override { return timeout; }
     void setCallTimeout(std::chrono::milliseconds t) override { timeout = t; }
@@ -126,6 +127,7 @@ public:
     bool isAnswering = true;
     bool isEnding = false;
     bool isWaiting = false;
+    bool isPastStartUp = false;
     std::chrono::milliseconds timeout{2000};
     std::set<std::string> failing;  // names of the calls that fail
     // Runs inside the named call, before it answers: what the client does meanwhile.

@@ -248,6 +248,20 @@ TEST_F(PurpleWindowsTest, AClientThatDoesNotAnswerTimesTheMessageOutAndTheUserIs
     EXPECT_EQ(notices.size(), 1u) << "a window that is not there is nothing to tell";
 }
 
+TEST_F(PurpleWindowsTest, AGreetingCutShortByTheStartUpBoundIsTold) {
+    std::vector<std::string> notices;
+    windows.setNotice([&](const std::string& notice) { notices.push_back(notice); });
+    // Past the bound every call fails at once, with the client there and answering.
+    fake->isPastStartUp = true;
+    fake->failing = {"PurpleGetIms"};
+    Module4 module4(windows);
+    std::u16string hello = u"Hello";
+    module4.SendChatText(hello);
+    EXPECT_TRUE(fake->sent.empty());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("The greeting could not be typed"), std::string::npos) << notices[0];
+}
+
 TEST_F(PurpleWindowsTest, EachCallWaitsNoLongerThanTheMessagesWait) {
     const WindowHandle frame = conversationWindow();
     const WindowHandle button = child(frame, {}, "button");
