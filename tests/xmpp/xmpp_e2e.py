@@ -620,7 +620,8 @@ async def window_menu_scenario(net, undo):
     await restore_from_the_menu(ann)
     ann.say("hi")
     await ann.expect("Hello ", "the reply to hi after Restore")
-    await quib.end()
+    code = await quib.end()
+    check(code == 0, f"quib ended with {code} on SIGTERM: {quib.errors()}")
 
 
 async def scenario(net, undo):
@@ -663,7 +664,9 @@ async def scenario(net, undo):
         await restore_without_nickname(net)
         await as_a_service(net, ann)
     else:
-        await quib.end()
+        # A signal to end ends the window program as Exit does.
+        code = await quib.end()
+        check(code == 0, f"quib ended with {code} on SIGTERM: {quib.errors()}")
     check(b"secret" not in quib.stderr, "the password never shows")
 
 
