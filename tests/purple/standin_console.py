@@ -124,12 +124,16 @@ async def scenario(root, bus, finch, quib, undo):
 
     print("Restore ahead of a queued burst", flush=True)
     standin.control("SetDelay", 20)
-    before = len(sent(seen))
     standin.control("Receive", ANN, "hi", dbus.UInt32(RECV), 60)
     await collected(quib, lambda e: e.get("event") == "sent", "the answer to the burst's first", seen)
     quib.command("restore")
+    # Counted at the client, from the moment the Restore was given: whatever this scenario's own slowness
+    # let through before it is not Quib's.
+    given = sum(call.startswith("PurpleConvImSend") for call in standin.calls())
     await collected(quib, lambda e: e.get("event") == "nickname", "the restored nickname", seen)
-    ahead = len(sent(seen)) - before
+    calls = standin.calls()
+    restored = calls.index("PurpleAccountSetAlias(3, Me \u263a)")
+    ahead = sum(call.startswith("PurpleConvImSend") for call in calls[:restored]) - given
     check(ahead <= 3, f"{ahead} of the burst's answers went before the Restore")
     await until(lambda: standin.control("Alias") == "Me \u263a", "the alias is restored")
     await until(lambda: len(standin.control("Sent")) == 62, "the rest of the burst is answered", timeout=3 * e2e.WAIT)
