@@ -39,6 +39,7 @@ std::variant<Answerable, Unanswered> readMessage(const XmlElement& message, std:
     answerable.type = type == "chat" ? "chat" : "normal";
     if (const XmlElement* thread = message.child("thread")) answerable.thread = thread->text;
     if (const XmlElement* nick = message.child("nick", ns::kNick)) answerable.nick = nick->text;
+    answerable.roomOccupant = message.child("x", ns::kMucUser) != nullptr && from.find('/') != std::string_view::npos;
     return answerable;
 }
 

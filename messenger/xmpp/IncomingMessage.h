@@ -36,6 +36,9 @@ struct Answerable {
     std::string type;    // "chat" or "normal": the reply goes back as the same
     std::string thread;  // the conversation's thread, or empty
     std::string nick;    // the nickname the sender put in the message (XEP-0172), or empty
+    // A private message from someone in a chat room: the address is the room's with the occupant's
+    // nickname in the room as its resource, so the resource names the person, not the bare address.
+    bool roomOccupant = false;
 };
 
 std::variant<Answerable, Unanswered> readMessage(const XmlElement& message, std::string_view ownAddress);

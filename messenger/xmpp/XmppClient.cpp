@@ -223,6 +223,8 @@ Outcome XmppClient::reply(const Answerable& to, const std::u16string& text) {
 }
 
 std::u16string XmppClient::contactName(const Answerable& from) {
+    // Someone in a chat room is known there by a nickname, which is all the room tells of them.
+    if (from.roomOccupant) return fromUtf8(from.from.substr(from.from.find('/') + 1));
     const std::string key = folded(from.from);
     if (const auto named = rosterNames_.find(key); named != rosterNames_.end() && !named->second.empty())
         return fromUtf8(named->second);

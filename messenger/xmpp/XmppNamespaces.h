@@ -16,6 +16,7 @@ inline constexpr std::string_view kLegacyDelay = "jabber:x:delay";             /
 inline constexpr std::string_view kCarbons = "urn:xmpp:carbons:2";             // XEP-0280
 inline constexpr std::string_view kForward = "urn:xmpp:forward:0";             // XEP-0297
 inline constexpr std::string_view kPing = "urn:xmpp:ping";                     // XEP-0199
+inline constexpr std::string_view kMucUser = "http://jabber.org/protocol/muc#user";  // XEP-0045
 inline constexpr std::string_view kDiscoInfo = "http://jabber.org/protocol/disco#info";
 
 }  // namespace quib::xmpp::ns

@@ -28,6 +28,9 @@ Result<std::u16string> XmppUser::userName() {
     return Result<std::u16string>::of(*known_);
 }
 
-std::u16string XmppUser::address() const { return fromUtf8(bareOf(from_.from)); }
+std::u16string XmppUser::address() const {
+    // The room's bare address would name everyone in it alike.
+    return fromUtf8(from_.roomOccupant ? from_.from : bareOf(from_.from));
+}
 
 }  // namespace quib::xmpp

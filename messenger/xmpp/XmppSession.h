@@ -28,12 +28,12 @@ private:
 };
 
 // The sender of a message: named by the user's roster, else by the nickname the contact published,
-// else by the local part of the address.
+// else by the local part of the address; someone in a chat room by their nickname there.
 class XmppUser final : public MessengerUser {
 public:
     XmppUser(std::weak_ptr<XmppClient> client, Answerable from) : client_(std::move(client)), from_(std::move(from)) {}
     Result<std::u16string> userName() override;
-    // The bare address.
+    // The bare address; for someone in a chat room, the room's address with their nickname there.
     std::u16string address() const override;
 
 private:

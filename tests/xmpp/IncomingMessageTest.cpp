@@ -112,5 +112,16 @@ TEST(IncomingMessage, KeepsTheThreadAndTheNicknameTheSenderGave) {
     EXPECT_EQ(std::get<Answerable>(read).nick, "Bobby");
 }
 
+TEST(IncomingMessage, APrivateMessageFromAChatRoomIsKnownAsTheOccupants) {
+    XmlElement fromRoom = message("lounge@conference.example.org/Zed", "chat");
+    fromRoom.add(XmlElement("x")).set("xmlns", ns::kMucUser);
+    const auto occupant = readMessage(fromRoom, kUser);
+    ASSERT_TRUE(std::holds_alternative<Answerable>(occupant));
+    EXPECT_TRUE(std::get<Answerable>(occupant).roomOccupant);
+    const auto contact = readMessage(message("bob@example.net/home", "chat"), kUser);
+    ASSERT_TRUE(std::holds_alternative<Answerable>(contact));
+    EXPECT_FALSE(std::get<Answerable>(contact).roomOccupant);
+}
+
 }  // namespace
 }  // namespace quib::xmpp

@@ -218,7 +218,7 @@ TEST_F(XmppClientTest, OutgoingTextCarriesNoCharacterXmlCannotHold) {
     EXPECT_EQ(replies()[0].child("body")->text, "Please Select An Option\n\n!Food\n!Drink\n!Play");
 }
 
-TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPart) {
+TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPartOrInARoomByItsNicknameThere) {
     server.roster = {{"ann@example.org", "Ann Example"}, {"nameless@example.org", ""}};
     server.contactNicks = {{"bob@example.net", "Bobby"}, {"ann@example.org", "Annie"}};
     ASSERT_TRUE(quib.Form_Load().ok());
@@ -226,6 +226,7 @@ TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPa
         const char* from;
         const char* nickInMessage;
         const char* logged;
+        bool inRoom = false;  // a private message from a chat room's occupant
     };
     const Case cases[] = {
         {"ann@example.org/laptop", "", "Ann Example: :) No Problem"},
@@ -234,6 +235,9 @@ TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPa
         {"carol@example.net/home", "Caro", "Caro: :) No Problem"},
         {"nameless@example.org/x", "", "nameless: :) No Problem"},
         {"dave@example.net/x", "", "dave: :) No Problem"},
+        // Not "lounge", the room: the occupant, even one who shares a roster name's address.
+        {"lounge@conference.example.org/Zed", "", "Zed: :) No Problem", true},
+        {"lounge@conference.example.org/ann@example.org", "", "ann@example.org: :) No Problem", true},
     };
     std::size_t line = 0;
     for (const Case& c : cases) {
@@ -242,6 +246,7 @@ TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPa
         message.set("from", c.from).set("type", "chat");
         message.addText("body", "ty");
         if (*c.nickInMessage != '\0') message.addText("nick", c.nickInMessage).set("xmlns", ns::kNick);
+        if (c.inRoom) message.add(XmlElement("x")).set("xmlns", ns::kMucUser);
         server.deliver(message);
         run();
         ASSERT_EQ(quib.List1().size(), line + 1);
