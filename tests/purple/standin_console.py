@@ -12,7 +12,9 @@ own; the stand-in runs as a program named finch, as the real client would.
 4. A process of the user's that queued for the client's name gets it when the
    client quits: Quib takes it for no client, answers nothing of it, and keeps
    a Restore for when the real client is back, which it carries out then.
-5. The session bus goes away: Quib says so and ends with exit code 1.
+5. The end of input given just after another burst ends Quib ahead of the
+   queued messages.
+6. The session bus goes away: Quib says so and ends with exit code 1.
 
 Every wait is bounded; every process started here is stopped at the end.
 """
@@ -165,13 +167,32 @@ async def scenario(root, bus, finch, quib, undo):
     check("PurpleAccountSetAlias(3, Me \u263a)" in back.calls(), f"restored on the new client: {back.calls()}")
     check(back.control("StatusType") == 2, "available on the new client")
 
-    print("the session bus goes away", flush=True)
-    bus.daemon.kill()
+    print("Exit (the end of input) ahead of a queued burst", flush=True)
+    back.control("SetDelay", 20)
+    back.control("Receive", ANN, "hi", dbus.UInt32(RECV), 60)
+    await collected(quib, lambda e: e.get("event") == "sent", "the answer to the second burst's first", seen)
+    quib.process.stdin.close()
+    given = sum(call.startswith("PurpleConvImSend") for call in back.calls())
     try:
         code = await asyncio.wait_for(quib.process.wait(), e2e.WAIT)
     except asyncio.TimeoutError:
+        raise Failed("Quib did not end with its input")
+    check(code == 0, f"Quib ended with {code} at the end of its input")
+    ahead = sum(call.startswith("PurpleConvImSend") for call in back.calls()) - given
+    check(ahead <= 3, f"{ahead} of the burst's answers went before the end")
+    print(f"Quib ended after {ahead} of 60 queued answers", flush=True)
+
+    print("the session bus goes away", flush=True)
+    last = e2e.Quib(bus)
+    await last.start()
+    await last.expect({"event": "nickname", "text": "Me \u263a [Quib Loaded]"}, {"event": "status", "code": 34})
+    await until(lambda: b"attached to Pidgin/Finch over D-Bus" in last.stderr, "the last Quib attaches")
+    bus.daemon.kill()
+    try:
+        code = await asyncio.wait_for(last.process.wait(), e2e.WAIT)
+    except asyncio.TimeoutError:
         raise Failed("Quib went on without its session bus")
-    await until(lambda: b"the D-Bus session bus has gone away" in quib.stderr, "Quib says the bus is gone")
+    await until(lambda: b"the D-Bus session bus has gone away" in last.stderr, "Quib says the bus is gone")
     check(code == 1, f"Quib ended with {code} without its session bus")
 
 
