@@ -1,7 +1,8 @@
 """The round trip through a real Finch: a contact's message to its reply, for
-the least program that answers on the same bus (quib_minimal_responder) and
-for quib-console and quib (offscreen and, when DISPLAY is set, on the X server),
-by turns in the same run; the D-Bus calls each makes per answered and per
+the least program that answers on the same bus (quib_minimal_responder), for
+an answering plugin inside Finch itself (the anchor: no bus, no second
+process) and for quib-console and quib (offscreen and, when DISPLAY is set, on
+the X server), by turns in the same run, each round's median kept; the D-Bus calls each makes per answered and per
 unanswered message, counted by dbus-monitor on the private bus; and what quib
 does over an idle stretch on Finch, each Quib on its own (one runs beside a
 client).
@@ -9,7 +10,7 @@ client).
 Runs under dbus-run-session with the network of the Finch end-to-end test
 (prosody and Finch on 127.0.0.1, a scripted contact), reused from there.
 
-    round_trip.py RESPONDER CONSOLE QUIB [--messages N] [--rounds R] [--idle SECONDS]
+    round_trip.py RESPONDER CONSOLE QUIB [--plugin PLUGIN] [--messages N] [--rounds R] [--idle SECONDS]
 
 Prints one JSON object.
 """
@@ -35,6 +36,7 @@ ARGS = argparse.ArgumentParser()
 ARGS.add_argument("responder")
 ARGS.add_argument("console")
 ARGS.add_argument("quib")
+ARGS.add_argument("--plugin", help="the answering plugin (a shared object) Finch loads")
 ARGS.add_argument("--messages", type=int, default=200, help="answered messages per subject per round")
 ARGS.add_argument("--unanswered", type=int, default=50, help="unanswered messages per subject per round")
 ARGS.add_argument("--rounds", type=int, default=3)
@@ -49,6 +51,37 @@ import idle_probe  # noqa: E402
 ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
 UNANSWERED = "Hi"               # a message Quib does not answer
 PURPLE_INTERFACE = "im.pidgin.purple.PurpleInterface"
+# The plugin's switch, a preference of Finch's that the plugin follows.
+PLUGIN_ANSWERING = "/plugins/core/quib-bench-answering/answering"
+
+
+def load_plugin(net, plugin):
+    """Puts the plugin where Finch looks for the user's plugins and lists it among those Finch loads at start."""
+    folder = os.path.join(net.purple, "plugins")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, os.path.basename(plugin))
+    shutil.copy(plugin, path)
+    with open(os.path.join(net.purple, "prefs.xml"), "w") as f:
+        f.write("<?xml version='1.0' encoding='UTF-8' ?>\n<pref version='1' name='/'>\n"
+                "<pref name='finch'><pref name='plugins'><pref name='loaded' type='pathlist'>"
+                f"<item value='{path}'/></pref></pref></pref>\n</pref>\n")
+
+
+class PluginSubject:
+    """The plugin inside Finch: nothing to start but its switch, turned on for its own turn only."""
+
+    name = "plugin"
+    process = None
+
+    def __init__(self, net):
+        self.net = net
+
+    async def start(self, contact):
+        self.net.call("PurplePrefsSetBool", PLUGIN_ANSWERING, 1)
+        check(self.net.call("PurplePrefsGetBool", PLUGIN_ANSWERING) == 1, "the plugin is loaded and answering")
+
+    async def stop(self):
+        self.net.call("PurplePrefsSetBool", PLUGIN_ANSWERING, 0)
 
 
 class Subject:
@@ -68,7 +101,7 @@ class Subject:
         await until(lambda: self.ready.encode() in self.output or self.process.returncode is not None,
                     f"{self.name} is ready")
         check(self.process.returncode is None, f"{self.name} ended: {self.output.decode(errors='replace')}")
-        if self.name != "responder":
+        if self.name not in ("responder", "plugin"):
             # Quib's two greeting lines reach the contact; nothing else is pending after them.
             await contact.next_message("the greeting's first line")
             await contact.next_message("the greeting's second line")
@@ -145,7 +178,7 @@ async def unanswered_round(subject, contact, monitor, messages):
 
 
 async def measure(net, contact, subjects, monitor):
-    result = {s.name: {"round_trip_ms": [], "calls_answered": 0, "answered": 0, "calls_pair": 0, "pairs": 0}
+    result = {s.name: {"round_medians_ms": [], "calls_answered": 0, "answered": 0, "calls_pair": 0, "pairs": 0}
               for s in subjects}
     for turn in range(OPTIONS.rounds):
         # Turns change who goes first, so none always follows the same one.
@@ -157,10 +190,10 @@ async def measure(net, contact, subjects, monitor):
                 await asyncio.sleep(0.3)
                 times, calls = await answered_round(subject, contact, monitor, OPTIONS.messages)
                 entry = result[subject.name]
-                entry["round_trip_ms"] += [t * 1e3 for t in times]
+                entry["round_medians_ms"].append(statistics.median(times) * 1e3)
                 entry["calls_answered"] += calls
                 entry["answered"] += OPTIONS.messages
-                if subject.name != "responder" and OPTIONS.unanswered:
+                if subject.name not in ("responder", "plugin") and OPTIONS.unanswered:
                     entry["calls_pair"] += await unanswered_round(subject, contact, monitor, OPTIONS.unanswered)
                     entry["pairs"] += OPTIONS.unanswered
             finally:
@@ -168,8 +201,9 @@ async def measure(net, contact, subjects, monitor):
     out = {}
     for name, entry in result.items():
         answered = entry["calls_answered"] / entry["answered"]
-        out[name] = {"median_ms": statistics.median(entry["round_trip_ms"]), "messages": entry["answered"],
-                     "calls_per_answered": answered}
+        rounds = entry["round_medians_ms"]
+        out[name] = {"median_ms": statistics.median(rounds), "least_ms": min(rounds), "most_ms": max(rounds),
+                     "messages": entry["answered"], "calls_per_answered": answered}
         if entry["pairs"]:
             out[name]["calls_per_unanswered"] = entry["calls_pair"] / entry["pairs"] - answered
     return out
@@ -197,6 +231,8 @@ async def run(root):
     contact = Contact(net.port)
     monitor = None
     try:
+        if OPTIONS.plugin:
+            load_plugin(net, OPTIONS.plugin)
         await harness.conversation_open(net, contact)
 
         runtime = os.path.join(root, "runtime")
@@ -208,12 +244,14 @@ async def run(root):
             Subject("quib-console", [OPTIONS.console, "--json", "--messenger", "purple"], base, '"mood"'),
             Subject("quib, offscreen", [OPTIONS.quib, "--messenger", "purple"], offscreen, "attached"),
         ]
+        if OPTIONS.plugin:
+            subjects.insert(1, PluginSubject(net))
         if os.environ.get("DISPLAY"):
             subjects.append(Subject("quib, Xvfb", [OPTIONS.quib, "--messenger", "purple"],
                                     dict(base, QT_QPA_PLATFORM="xcb"), "attached"))
         monitor = Monitor(os.path.join(root, "calls.tsv"))
         result = {"round_trip": await measure(net, contact, subjects, monitor)}
-        result["idle"] = await idle(contact, [s for s in subjects if s.name != "responder"])
+        result["idle"] = await idle(contact, [s for s in subjects if s.name not in ("responder", "plugin")])
         return result
     finally:
         if monitor:

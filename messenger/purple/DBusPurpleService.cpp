@@ -29,6 +29,9 @@ const QString kReceivedImMsgSignature = QStringLiteral("issiu");
 // The client's signals after which the user's own accounts may be others.
 constexpr const char* kAccountSignals[] = {"AccountAdded", "AccountRemoved", "AccountEnabled", "AccountDisabled",
                                            "AccountSignedOn"};
+// A roster server's answer, an alias the user gave, a buddy added or taken away: each comes as one of these.
+constexpr const char* kRosterSignals[] = {"BlistNodeAliased", "BlistNodeAdded", "BlistNodeRemoved", "BuddyAdded",
+                                          "BuddyRemoved"};
 
 constexpr const char* kNotRunning = "Pidgin/Finch is not running";
 constexpr const char* kEnding = "Quib is ending";
@@ -124,6 +127,9 @@ DBusPurpleService::DBusPurpleService(std::chrono::milliseconds callTimeout, cons
     for (const char* signal : kAccountSignals)
         bus_.connect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
                      SLOT(onAccountsChanged(QDBusMessage)));
+    for (const char* signal : kRosterSignals)
+        bus_.connect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
+                     SLOT(onRosterChanged(QDBusMessage)));
     bus_.connect(QString(), kPath, kInterface, QStringLiteral("AccountAliasChanged"), this,
                  SLOT(onAliasChanged(QDBusMessage)));
     bus_.connect(QString(), kPath, kInterface, QStringLiteral("SavedstatusChanged"), this,
@@ -143,6 +149,9 @@ DBusPurpleService::~DBusPurpleService() {
     for (const char* signal : kAccountSignals)
         bus_.disconnect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
                         SLOT(onAccountsChanged(QDBusMessage)));
+    for (const char* signal : kRosterSignals)
+        bus_.disconnect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
+                        SLOT(onRosterChanged(QDBusMessage)));
     bus_.disconnect(QString(), kPath, kInterface, QStringLiteral("AccountAliasChanged"), this,
                     SLOT(onAliasChanged(QDBusMessage)));
     bus_.disconnect(QString(), kPath, kInterface, QStringLiteral("SavedstatusChanged"), this,
@@ -293,6 +302,10 @@ void DBusPurpleService::onReceivedImMsg(const QDBusMessage& message) {
 
 void DBusPurpleService::onAccountsChanged(const QDBusMessage& message) {
     if (fromClient(message) && listener_ != nullptr) listener_->accountsChanged();
+}
+
+void DBusPurpleService::onRosterChanged(const QDBusMessage& message) {
+    if (fromClient(message) && listener_ != nullptr) listener_->rosterChanged();
 }
 
 bool DBusPurpleService::byQuib(const char* method, PurpleId object) {

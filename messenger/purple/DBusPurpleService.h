@@ -111,6 +111,7 @@ private Q_SLOTS:
     void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void onReceivedImMsg(const QDBusMessage& message);
     void onAccountsChanged(const QDBusMessage& message);
+    void onRosterChanged(const QDBusMessage& message);
     void onAliasChanged(const QDBusMessage& message);
     void onStatusChanged(const QDBusMessage& message);
     void onDisconnected();

@@ -91,7 +91,7 @@ Result<std::u16string> PurpleUser::askName(PurpleId account) {
         auto buddy = memo_->buddyOf(account, contact_.sender);
         if (!buddy) return Result<std::u16string>::failure(buddy.error());
         if (buddy.value() == 0) break;
-        auto alias = service_->PurpleBuddyGetAlias(buddy.value());
+        auto alias = memo_->aliasOf(buddy.value());
         if (alias) {
             if (!alias.value().empty()) return alias;
             break;

@@ -175,6 +175,7 @@ private:
     void clientBack() override;
     void answeringAgain() override;
     void accountsChanged() override { ownAccountsStale_ = true; }
+    void rosterChanged() override { memo_->forgetRoster(); }
     void aliasChangedElsewhere(PurpleId account) override;
     void statusChangedElsewhere() override;
     void busGone() override;

@@ -24,12 +24,26 @@ Result<PurpleId> PurpleRunMemo::buddyOf(PurpleId account, const std::u16string& 
     const auto key = std::make_pair(account, bareAccountName(sender));
     if (const auto known = kept(buddies_, key)) return Result<PurpleId>::of(*known);
     auto buddy = service_->PurpleFindBuddy(account, sender);
-    if (buddy && buddy.value() != 0) buddies_[key] = service_->keep(buddy.value());
+    if (buddy) buddies_[key] = service_->keep(buddy.value());
     return buddy;
 }
 
+Result<std::u16string> PurpleRunMemo::aliasOf(PurpleId buddy) {
+    if (const auto known = kept(aliases_, buddy)) return Result<std::u16string>::of(*known);
+    auto alias = service_->PurpleBuddyGetAlias(buddy);
+    if (alias) aliases_[buddy] = service_->keep(alias.value());
+    return alias;
+}
+
 void PurpleRunMemo::forgetBuddy(PurpleId account, const std::u16string& sender) {
-    buddies_.erase(std::make_pair(account, bareAccountName(sender)));
+    const auto key = std::make_pair(account, bareAccountName(sender));
+    if (const auto known = kept(buddies_, key)) aliases_.erase(*known);
+    buddies_.erase(key);
+}
+
+void PurpleRunMemo::forgetRoster() {
+    buddies_.clear();
+    aliases_.clear();
 }
 
 Result<bool> PurpleRunMemo::isRoomOccupant(PurpleId account, const std::u16string& sender) {

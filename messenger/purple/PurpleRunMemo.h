@@ -12,20 +12,24 @@
 namespace quib {
 
 // What the client told about its objects, kept so that a message costs as few
-// calls as it can: the IM of each conversation, the buddy of each sender found
-// in the roster, whether a sender is an occupant of a chat room, and what a
-// conversation is. Everything is kept with the run it came from and is asked
-// again once the client has restarted.
+// calls as it can: the IM of each conversation, the buddy of each sender (or
+// that it has none) and the buddy's name in the roster, whether a sender is an
+// occupant of a chat room, and what a conversation is. Everything is kept with
+// the run it came from and is asked again once the client has restarted; what
+// is known of the roster is asked again once the client tells of a change to it.
 class PurpleRunMemo {
 public:
     explicit PurpleRunMemo(std::shared_ptr<PurpleService> service) : service_(std::move(service)) {}
     // The IM of the conversation, asked once per conversation and run.
     Result<PurpleId> imOf(PurpleId conversation);
-    // The roster buddy of the sender, or 0; a sender not in the roster is asked about every time, since the
-    // user may add them meanwhile.
+    // The roster buddy of the sender, or 0 when the sender is not in the roster.
     Result<PurpleId> buddyOf(PurpleId account, const std::u16string& sender);
+    // The buddy's name in the roster, "" when it has none.
+    Result<std::u16string> aliasOf(PurpleId buddy);
     // A buddy that has gone from the roster.
     void forgetBuddy(PurpleId account, const std::u16string& sender);
+    // A buddy was added, removed or renamed.
+    void forgetRoster();
     // Whether the sender ("room@conference.example/Nick") is an occupant of a chat room the account is in:
     // a sender with a resource whose bare address is one of the account's open chats.
     Result<bool> isRoomOccupant(PurpleId account, const std::u16string& sender);
@@ -45,7 +49,8 @@ private:
 
     std::shared_ptr<PurpleService> service_;
     std::map<PurpleId, RunId> ims_;
-    std::map<std::pair<PurpleId, std::u16string>, RunId> buddies_;
+    std::map<std::pair<PurpleId, std::u16string>, RunId> buddies_;  // 0: not in the roster
+    std::map<PurpleId, InRun<std::u16string>> aliases_;             // by buddy
     // By account and bare address: whether the address is a chat room.
     std::map<std::pair<PurpleId, std::u16string>, InRun<bool>> rooms_;
     std::map<PurpleId, InRun<Conversation>> conversations_;

@@ -71,6 +71,8 @@ public:
     virtual void answeringAgain() = 0;
     // An account was added, removed, enabled, disabled or signed on: the user's own names may be others now.
     virtual void accountsChanged() = 0;
+    // A buddy was added, removed or renamed: what Quib learnt of the roster may be out of date.
+    virtual void rosterChanged() = 0;
     // The account's alias, or the status, was changed by someone else than Quib (the user, in the client).
     virtual void aliasChangedElsewhere(PurpleId account) = 0;
     virtual void statusChangedElsewhere() = 0;

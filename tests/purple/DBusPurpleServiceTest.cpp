@@ -61,6 +61,7 @@ public:
     void clientBack() override { ++backs; }
     void answeringAgain() override { ++answeringAgains; }
     void accountsChanged() override { ++accountChanges; }
+    void rosterChanged() override { ++rosterChanges; }
     void aliasChangedElsewhere(PurpleId) override { ++aliasesElsewhere; }
     void statusChangedElsewhere() override { ++statusesElsewhere; }
     void busGone() override { ++busesGone; }
@@ -70,6 +71,7 @@ public:
     int backs = 0;
     int answeringAgains = 0;
     int accountChanges = 0;
+    int rosterChanges = 0;
     int aliasesElsewhere = 0;
     int statusesElsewhere = 0;
     int busesGone = 0;
@@ -310,6 +312,16 @@ TEST_F(DBusPurpleServiceTest, TheUsersChangesAreToldApartFromQuibsOwn) {
 
     (void)fake_->control("Emit", {QStringLiteral("account-added")});
     EXPECT_TRUE(eventually([&] { return listener_.accountChanges == 1; }));
+}
+
+TEST_F(DBusPurpleServiceTest, ARosterChangeIsToldFromTheClientAlone) {
+    (void)fake_->control("Emit", {QStringLiteral("stranger-renames")});
+    (void)fake_->control("Emit", {QStringLiteral("buddy-renamed")});
+    ASSERT_TRUE(eventually([&] { return listener_.rosterChanges >= 1; }));
+    // One more round trip, so anything sent before the client's word has been seen too.
+    (void)fake_->answered();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener_.rosterChanges, 1);
 }
 
 TEST_F(DBusPurpleServiceTest, AClientThatDiesWithACallUnansweredIsGoneNotSlow) {

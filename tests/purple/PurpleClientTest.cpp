@@ -377,7 +377,7 @@ TEST_F(PurpleClientTest, TheSendersNameIsTheRosterNameElseTheBareAccountName) {
     EXPECT_FALSE(recorder.user->userName().ok()) << "a roster that cannot be read";
 }
 
-TEST_F(PurpleClientTest, AMessageCostsAtMostThreeCallsAnsweredAndOneUnanswered) {
+TEST_F(PurpleClientTest, OnceTheSenderIsKnownAMessageCostsItsSendAlone) {
     fake->stripped[u"<b>hi</b>"] = u"hi";
     auto client = attach();
     ASSERT_TRUE(client);
@@ -398,9 +398,9 @@ TEST_F(PurpleClientTest, AMessageCostsAtMostThreeCallsAnsweredAndOneUnanswered) 
         int calls;
     };
     const Case cases[] = {
-        {"answered", u"hi", true, 2},
-        {"unanswered", u"Hi", false, 1},
-        {"answered, in markup", u"<b>hi</b>", true, 3},
+        {"answered", u"hi", true, 1},
+        {"unanswered", u"Hi", false, 0},
+        {"answered, in markup", u"<b>hi</b>", true, 2},
     };
     for (const Case& c : cases) {
         answer = c.answered;
@@ -411,19 +411,27 @@ TEST_F(PurpleClientTest, AMessageCostsAtMostThreeCallsAnsweredAndOneUnanswered) 
     EXPECT_EQ(fake->sent.size(), 3u);
 }
 
-TEST_F(PurpleClientTest, ABuddyGoneFromTheRosterIsLookedUpAgain) {
+TEST_F(PurpleClientTest, TheRosterIsAskedAgainOnlyWhenTheClientTellsOfAChange) {
     auto client = attach();
     ASSERT_TRUE(client);
     receive(*client, u"hi");
     EXPECT_EQ(recorder.user->userName().value(), u"Ann");
+    // The name stays known from message to message: no call asks for it again.
+    fake->calls.clear();
+    receive(*client, u"hi");
+    EXPECT_EQ(recorder.user->userName().value(), u"Ann");
+    EXPECT_EQ(fake->callsOf("PurpleFindBuddy") + fake->callsOf("PurpleBuddyGetAlias"), 0);
+    // Renamed, removed, added again: each change the client tells of is seen by the next message.
     fake->buddies = {{90, kAccount, u"ann@localhost", u"Ann Again"}};
+    fake->listener->rosterChanged();
     receive(*client, u"hi");
     EXPECT_EQ(recorder.user->userName().value(), u"Ann Again");
     fake->buddies.clear();
+    fake->listener->rosterChanged();
     receive(*client, u"hi");
     EXPECT_EQ(recorder.user->userName().value(), u"ann@localhost");
-    // A contact added to the roster meanwhile is found at once.
     fake->buddies = {{91, kAccount, u"ann@localhost", u"Ann Three"}};
+    fake->listener->rosterChanged();
     receive(*client, u"hi");
     EXPECT_EQ(recorder.user->userName().value(), u"Ann Three");
 }

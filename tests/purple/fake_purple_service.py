@@ -276,6 +276,10 @@ class Purple(dbus.service.Object):
     def AccountAdded(self, account):
         pass
 
+    @dbus.service.signal(PURPLE, signature="is")
+    def BlistNodeAliased(self, node, old_alias):
+        pass
+
     # --- the test's controls
     @dbus.service.method(CONTROL, in_signature="", out_signature="")
     def HangOnNextCall(self):
@@ -330,6 +334,10 @@ class Purple(dbus.service.Object):
             Stranger.instance.ReceivedImMsg(XMPP, "mallory@localhost/x", "hi", 9, dbus.UInt32(2))
         elif kind == "account-added":
             self.AccountAdded(9)
+        elif kind == "buddy-renamed":
+            self.BlistNodeAliased(90, "Ann")
+        elif kind == "stranger-renames":
+            Stranger.instance.BlistNodeAliased(90, "Ann")
 
     def emit_as_introspected(self):
         # The introspection data's signature under the real signal's name.
@@ -348,6 +356,10 @@ class Stranger(dbus.service.Object):
 
     @dbus.service.signal(PURPLE, signature="issiu")
     def ReceivedImMsg(self, account, sender, message, conversation, flags):
+        pass
+
+    @dbus.service.signal(PURPLE, signature="is")
+    def BlistNodeAliased(self, node, old_alias):
         pass
 
 
