@@ -24,7 +24,7 @@ import shutil
 import sys
 
 import finch_e2e as e2e
-from finch_e2e import ANN, ME, ME_ALIAS, ME_PASSWORD, Failed, check, until
+from finch_e2e import ANN, ME, ME_ALIAS, ME_PASSWORD, check, until, within
 
 TAG = " [Quib Loaded]"
 IRC_CONTACT = "bob"
@@ -89,7 +89,7 @@ class IrcContact:
             while not self.away_notices.empty():
                 self.away_notices.get_nowait()
             self.send("WHOIS me")
-            await within(self.whois_done.get(), "the server answers WHOIS")
+            await within(self.whois_done.get(), "the server's answer to WHOIS")
             if not self.away_notices.empty():
                 self.away_notices.get_nowait()
                 return
@@ -100,21 +100,11 @@ class IrcContact:
         self.send(f"PRIVMSG {CHANNEL} :{text}")
 
     async def next_private(self, what):
-        try:
-            return await asyncio.wait_for(self.private.get(), e2e.WAIT)
-        except asyncio.TimeoutError:
-            raise Failed(f"timed out waiting for {what}")
+        return await within(self.private.get(), what)
 
     def close(self):
         if self.writer is not None:
             self.writer.close()
-
-
-async def within(awaitable, what):
-    try:
-        return await asyncio.wait_for(awaitable, e2e.WAIT)
-    except asyncio.TimeoutError:
-        raise Failed(f"timed out waiting until {what}")
 
 
 def aliases(net):
@@ -139,12 +129,12 @@ async def both_signed_in(net, contact, bob, phone):
     await net.client_signed_in("prpl-jabber")
     irc = await net.client_signed_in("prpl-irc")
     await bob.connect()
-    await within(bob.joined.wait(), "the IRC contact is in the channel")
+    await within(bob.joined.wait(), "the IRC contact in the channel")
     net.call("ServJoinChat", net.call("PurpleAccountGetConnection", irc), {"channel": CHANNEL})
-    await within(bob.user_joined.wait(), "the user is in the channel")
+    await within(bob.user_joined.wait(), "the user in the channel")
     for device in (contact, phone):
         device.go_online()
-        await within(device.started.wait(), "the XMPP contacts are online")
+        await within(device.started.wait(), "the XMPP contacts online")
     await contact.sees("available")
 
 
@@ -157,7 +147,7 @@ async def first_account_tagged(net, contact, bob, phone):
     await bob.sees_away()
     bob.say_in_channel("hi")
     bob.say("coolz")
-    await within(bob.away_notices.get(), "the IRC contact gets the server's away notice")
+    await within(bob.away_notices.get(), "the server's away notice to the IRC contact")
     got = await bob.next_private("the reply on IRC")
     # The reply is ":)  "; its trailing blanks do not cross IRC.
     check(got == ":)", f"the reply on IRC: {got!r}")

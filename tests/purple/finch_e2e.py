@@ -15,21 +15,23 @@ Every wait is bounded; every process started here is stopped at the end.
 """
 
 import asyncio
+import functools
 import json
 import os
 import shlex
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 from xml.etree import ElementTree
 
 import slixmpp
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import scenario as harness  # noqa: E402
 import server_ports  # noqa: E402
+from prosody import Prosody  # noqa: E402
+from scenario import Failed, check  # noqa: E402,F401 (the scenarios take them from here)
 
 CONSOLE = sys.argv[1]
 WAIT = 10.0        # the longest any one expected thing may take, in seconds
@@ -39,14 +41,9 @@ ME, ME_PASSWORD, ME_ALIAS = "me@localhost", "me-secret", "Me"
 ANN, ANN_PASSWORD, ANN_ROSTER_NAME = "ann@localhost", "ann-secret", "Ann Example"
 GREETING = "Hello I Am Quib, An Msn Messenger Assistant"
 
-
-class Failed(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failed(what)
+until = functools.partial(harness.until, timeout=WAIT)
+within = functools.partial(harness.within, timeout=WAIT)
+stop_process = functools.partial(harness.stop_process, timeout=WAIT)
 
 
 class SessionBus:
@@ -81,7 +78,7 @@ class Network:
         self.ports_held = [server_ports.reserve_port()] + ([] if irc_port else [server_ports.reserve_port()])
         self.port = self.ports_held[0].getsockname()[1]
         self.irc_port = irc_port or self.ports_held[1].getsockname()[1]
-        self.prosody = None
+        self.prosody = Prosody(root, self.port, WAIT)
         self.ngircd = None
         self.xvfb = None
         self.display = None
@@ -90,48 +87,27 @@ class Network:
         self.tmux = os.path.join(root, "tmux.sock")
         self.home = os.path.join(root, "home")
         self.purple = os.path.join(root, "purple")
-        for folder in (self.home, self.purple, os.path.join(root, "data"), os.path.join(root, "certs")):
+        for folder in (self.home, self.purple):
             os.makedirs(folder)
 
     # --- the XMPP server
     def start_prosody(self):
-        config = os.path.join(self.root, "prosody.cfg.lua")
-        with open(config, "w") as f:
-            f.write(f"""
-run_as_root = true
-pidfile = "{self.root}/prosody.pid"
-data_path = "{self.root}/data"
-certificates = "{self.root}/certs"
-log = {{ info = "{self.root}/prosody.log" }}
-interfaces = {{ "127.0.0.1" }}
-c2s_ports = {{ {self.port} }}
-c2s_direct_tls_ports = {{ }}
-s2s_ports = {{ }}
-http_ports = {{ }}
-https_ports = {{ }}
-c2s_require_encryption = false
+        # Plain text on the loopback: the client's own connection is not what these scenarios test.
+        self.prosody.configure("""c2s_require_encryption = false
 allow_unencrypted_plain_auth = true
 authentication = "internal_plain"
-modules_enabled = {{ "roster", "saslauth", "disco", "ping", "vcard_legacy", "vcard4", "pep", "private" }}
-modules_disabled = {{ "s2s", "tls", "offline" }}
+modules_enabled = { "roster", "saslauth", "disco", "ping", "vcard_legacy", "vcard4", "pep", "private" }
+modules_disabled = { "s2s", "tls", "offline" }
 VirtualHost "localhost"
 """ + ('Component "conference.localhost" "muc"\n    muc_room_locking = false\n' if self.rooms else ""))
-        for user, password in (("me", ME_PASSWORD), ("ann", ANN_PASSWORD)):
-            subprocess.run(["prosodyctl", "--config", config, "register", user, "localhost", password],
-                           check=True, timeout=WAIT, stdout=subprocess.DEVNULL)
-        # Each is in the other's roster, so presence goes both ways from the start.
-        rosters = os.path.join(self.root, "data", "localhost", "roster")
-        os.makedirs(rosters, exist_ok=True)
-        for user, contact, name in (("me", ANN, ANN_ROSTER_NAME), ("ann", ME, ME_ALIAS)):
-            with open(os.path.join(rosters, user + ".dat"), "w") as f:
-                f.write('return {\n\t[false] = { ["version"] = 1; };\n'
-                        f'\t["{contact}"] = {{ ["subscription"] = "both"; ["groups"] = {{}}; ["name"] = "{name}"; }};\n'
-                        '};\n')
-        self.prosody = subprocess.Popen(["prosody", "--config", config, "-F"], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.prosody.register({"me": ME_PASSWORD, "ann": ANN_PASSWORD})
+        # Each is in the other's roster.
+        self.prosody.write_roster("me", {ANN: ANN_ROSTER_NAME})
+        self.prosody.write_roster("ann", {ME: ME_ALIAS})
+        self.prosody.start()
 
     async def prosody_listening(self):
-        await until(lambda: listens(self.prosody, self.port, "prosody"), "prosody listens")
+        await self.prosody.listening()
 
     # --- the IRC server
     def start_ngircd(self):
@@ -159,7 +135,7 @@ DNS = no
         self.ngircd = None
 
     async def ngircd_listening(self):
-        await until(lambda: listens(self.ngircd, self.irc_port, "ngircd"), "ngircd listens")
+        await until(lambda: harness.listening(self.ngircd, self.irc_port, "ngircd"), "ngircd listens")
 
     # --- the client: Finch under tmux, or Pidgin under Xvfb
     def account_xml(self, kind):
@@ -240,17 +216,8 @@ DNS = no
             time.sleep(0.02)
 
     def start_xvfb(self):
-        if self.xvfb is not None:
-            return
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
-                                      "1024x768x24"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as shown:
-            number = shown.readline().strip()
-        check(number.isdigit(), "Xvfb starts")
-        self.display = ":" + number
+        if self.xvfb is None:
+            self.xvfb, self.display = harness.start_xvfb(1024, 768)
 
     def stop_client(self):
         if self.client_pid is None:
@@ -285,9 +252,15 @@ DNS = no
             return account if account and self.call("PurpleAccountIsConnected", account) == 1 else None
         return await until(signed_in, f"the client signs in on {protocol}")
 
+    def kill_client(self):
+        """Finch killed at once, with no chance to save what it holds."""
+        pid, self.client_pid = self.client_pid, None
+        os.kill(pid, signal.SIGKILL)
+        subprocess.run(["tmux", "-S", self.tmux, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=WAIT)
+
     def stop_prosody(self):
-        stop_process(self.prosody)
-        self.prosody = None
+        self.prosody.stop()
 
     def stop(self):
         self.stop_client()
@@ -350,23 +323,6 @@ def child_of(parent):
     return None
 
 
-def listens(server, port, name):
-    """Whether the server's own process listens on the port; a server that has ended fails the run at once."""
-    check(server is not None and server.poll() is None, f"{name} is running (see its log)")
-    return server_ports.listens(server.pid, port)
-
-
-def stop_process(process):
-    if process is None or process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(timeout=WAIT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 def stop_pid(pid):
     try:
         os.kill(pid, signal.SIGTERM)
@@ -383,19 +339,6 @@ def stop_pid(pid):
         os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
-
-
-async def until(probe, what, timeout=WAIT):
-    """Asks probe() every 50 ms until it gives something true; fails after timeout."""
-    end = time.monotonic() + timeout
-    while True:
-        got = probe()
-        if asyncio.iscoroutine(got):
-            got = await got
-        if got:
-            return got
-        check(time.monotonic() < end, f"timed out waiting until {what}")
-        await asyncio.sleep(0.05)
 
 
 class Contact(slixmpp.ClientXMPP):
@@ -450,24 +393,14 @@ class Contact(slixmpp.ClientXMPP):
         message.send()
 
     async def next_message(self, what):
-        try:
-            return await asyncio.wait_for(self.received.get(), WAIT)
-        except asyncio.TimeoutError:
-            raise Failed(f"timed out waiting for {what}")
+        return await within(self.received.get(), what)
 
     async def expect(self, text, what):
         got = await self.next_message(what)
         check(got == text, f"{what}: expected {text!r}, got {got!r}")
 
     async def sees(self, show):
-        end = time.monotonic() + WAIT
-        while True:
-            try:
-                seen = await asyncio.wait_for(self.shows.get(), max(0.01, end - time.monotonic()))
-            except asyncio.TimeoutError:
-                raise Failed(f"the contact never saw the user {show}")
-            if seen == show:
-                return
+        await harness.first_in(self.shows, lambda seen: seen == show, f"the contact never saw the user {show}", WAIT)
 
 
 class Quib:
@@ -645,46 +578,15 @@ async def scenario(net, contact, quib):
 
 
 def run(prefix, scenario, passed, **network):
-    """Runs one scenario as a CTest test and exits: 0 when it passed, 1 with the
-    end of the client's and the servers' logs when it did not. The scenario gets
-    a fresh network in a throw-away folder and a way to hand over what must be
-    undone at the end (a contact to disconnect); every Quib started, the
-    network and the folder go whatever happened."""
-    async def main():
-        root = tempfile.mkdtemp(prefix=prefix)
-        net = Network(root, **network)
-        undo = []
-        try:
-            await asyncio.wait_for(scenario(net, undo.append), DEADLINE)
-            print(passed)
-            return 0
-        except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-            print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
-            show_logs(root)
-            return 1
-        finally:
-            for started in Quib.started:
-                started.stop()
-            for step in reversed(undo):
-                step()
-            net.stop()
-            shutil.rmtree(root, ignore_errors=True)
-
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, interrupted)
-    sys.exit(asyncio.run(main()))
+    """Runs one scenario as a CTest test and exits (harness.run): 0 when it passed, 1 with the end of the
+    client's and the servers' logs when it did not. The scenario gets a fresh network, made with these
+    options, and a way to hand over what must be undone at the end; every Quib started goes too."""
+    harness.run(scenario, passed, prefix=prefix, network=lambda root: Network(root, **network), deadline=DEADLINE,
+                started=Quib.started, diagnose=show_logs)
 
 
 def show_logs(root):
-    for log in ("finch.log", "pidgin.log", "prosody.log", "ngircd.log"):
-        path = os.path.join(root, log)
-        if os.path.exists(path):
-            with open(path, errors="replace") as f:
-                print(f"--- {log} (end)\n" + "".join(f.readlines()[-20:]))
-
-
-def interrupted(signum, _):
-    raise SystemExit(128 + signum)
+    harness.show_logs(root, ("finch.log", "pidgin.log", "prosody.log", "ngircd.log"), 20)
 
 
 async def whole(net, undo):

@@ -16,7 +16,6 @@ Every wait is bounded; every process started here is stopped at the end.
 import asyncio
 import os
 import signal
-import subprocess
 import time
 
 import finch_e2e as e2e
@@ -37,18 +36,11 @@ async def attached_quib(net, contact):
     return quib
 
 
-def kill_finch(net):
-    pid, net.client_pid = net.client_pid, None
-    os.kill(pid, signal.SIGKILL)
-    subprocess.run(["tmux", "-S", net.tmux, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=e2e.WAIT)
-
-
 async def killed_mid_conversation(net, contact, quib):
     # Finch dies the moment it has delivered a reply, with the conversation going on. Only a Quib that
     # outlived it answers on the restarted Finch.
     await e2e.answers(contact, quib, "ty", ANN_ROSTER_NAME + ":) No Problem ", "the reply to ty")
-    kill_finch(net)
+    net.kill_client()
     await until(lambda: not net.service_on_bus(), "the killed Finch leaves the bus")
     check(quib.running(), "Quib keeps running after Finch was killed")
 

@@ -20,8 +20,8 @@ import shutil
 import sys
 
 import finch_e2e as e2e
-from finch_accounts import IrcContact, within
-from finch_e2e import Failed, check, until
+from finch_accounts import IrcContact
+from finch_e2e import Failed, check, until, within
 
 MENU = ["Please Select An Option", "!Food", "!Drink", "!Play"]
 
@@ -94,7 +94,7 @@ async def scenario(net, you, bob):
     me2 = await net.client_signed_in("prpl-irc", "me2")
     yours = await you.client_signed_in("prpl-irc", "you")
     await bob.connect()
-    await within(bob.joined.wait(), "the IRC contact is on the server")
+    await within(bob.joined.wait(), "the IRC contact on the server")
     mine = await started(e2e.Quib())
     theirs = await started(e2e.Quib(you.bus))
 

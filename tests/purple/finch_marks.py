@@ -18,7 +18,6 @@ Every wait is bounded; every process started here is stopped at the end.
 
 import asyncio
 import os
-import signal
 import subprocess
 
 import finch_e2e as e2e
@@ -94,13 +93,6 @@ async def the_users_changes_win(net, contact, quib):
     check(code == 0, f"Quib ended with {code}: {quib.stderr.decode(errors='replace')}")
 
 
-def kill_finch(net):
-    pid, net.client_pid = net.client_pid, None
-    os.kill(pid, signal.SIGKILL)
-    subprocess.run(["tmux", "-S", net.tmux, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=e2e.WAIT)
-
-
 async def restored_again_after_a_crash(net, contact):
     quib = await started_quib(net, "Me At Work")
     await contact.sees("away")
@@ -110,7 +102,7 @@ async def restored_again_after_a_crash(net, contact):
     quib.command("restore")
     await until(lambda: net.call("PurpleAccountGetAlias", account) == "Me At Work", "the alias is restored")
     await until(lambda: status(net) == AVAILABLE, "the status is available")
-    kill_finch(net)
+    net.kill_client()
     await until(lambda: not net.service_on_bus(), "the killed Finch leaves the bus")
     check(saved(net, "Me At Work" + TAG), "the killed Finch had not saved the Restore")
     net.start_client()

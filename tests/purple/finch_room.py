@@ -56,10 +56,7 @@ class Occupant(slixmpp.ClientXMPP):
         self.send_message(mto=ROOM + "/me", mbody=text, mtype="chat")
 
     async def expect(self, text, what):
-        try:
-            got = await asyncio.wait_for(self.received.get(), e2e.WAIT)
-        except asyncio.TimeoutError:
-            raise e2e.Failed(f"timed out waiting for {what}")
+        got = await e2e.within(self.received.get(), what)
         check(got == text, f"{what}: expected {text!r}, got {got!r}")
 
 

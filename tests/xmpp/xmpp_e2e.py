@@ -36,69 +36,35 @@ Every wait is bounded; every process started here is stopped at the end.
 """
 
 import asyncio
+import functools
 import json
 import os
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import slixmpp
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import scenario as harness  # noqa: E402
 import server_ports  # noqa: E402
+from prosody import DOMAIN, Prosody  # noqa: E402
+from scenario import Failed, check  # noqa: E402,F401 (the benchmark takes them from here)
 
 MODE, PROGRAM = sys.argv[1], sys.argv[2]
 WAIT = 15.0        # the longest any one expected thing may take, in seconds
 DEADLINE = 150.0   # the whole run, inside CTest's timeout
-DOMAIN = "localhost"
 ME, ME_PASSWORD, ME_NICK = "me@localhost", "me-secret", "Me"
 ANN, ANN_PASSWORD, ANN_ROSTER_NAME = "ann@localhost", "ann-secret", "Ann Example"
 NOBODY, NOBODY_PASSWORD = "nobody@localhost", "nobody-secret"  # a user without a published nickname
 TAG = " [Quib Loaded]"
 NICK_NODE = "http://jabber.org/protocol/nick"
 
-
-class Failed(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failed(what)
-
-
-async def until(probe, what, timeout=WAIT):
-    """Asks probe() every 50 ms until it gives something true; fails after timeout."""
-    end = time.monotonic() + timeout
-    while True:
-        got = probe()
-        if asyncio.iscoroutine(got):
-            got = await got
-        if got:
-            return got
-        check(time.monotonic() < end, f"timed out waiting until {what}")
-        await asyncio.sleep(0.05)
-
-
-async def within(awaitable, what, timeout=WAIT):
-    try:
-        return await asyncio.wait_for(awaitable, timeout)
-    except asyncio.TimeoutError:
-        raise Failed(f"timed out waiting for {what}")
-
-
-def stop_process(process):
-    if process is None or process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(timeout=WAIT)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+until = functools.partial(harness.until, timeout=WAIT)
+within = functools.partial(harness.within, timeout=WAIT)
+stop_process = functools.partial(harness.stop_process, timeout=WAIT)
 
 
 class Network:
@@ -109,31 +75,23 @@ class Network:
         # Held for the whole run (server_ports.py): nothing else is given it, prosody listens on it.
         self.port_held = server_ports.reserve_port()
         self.port = self.port_held.getsockname()[1]
-        self.prosody = None
-        self.certs = os.path.join(root, "certs")
+        self.prosody = Prosody(root, self.port, WAIT)
+        self.certs = self.prosody.certs
         self.ca = os.path.join(self.certs, "ca.crt")
-        os.makedirs(self.certs)
-        os.makedirs(os.path.join(root, "data"))
         self.make_certificates()
-        self.config = os.path.join(root, "prosody.cfg.lua")
-        self.write_config()
-        for user, password in (("me", ME_PASSWORD), ("ann", ANN_PASSWORD), ("nobody", NOBODY_PASSWORD)):
-            subprocess.run(["prosodyctl", "--config", self.config, "register", user, DOMAIN, password],
-                           check=True, timeout=WAIT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        rosters = os.path.join(root, "data", DOMAIN, "roster")
-        os.makedirs(rosters, exist_ok=True)
+        self.prosody.configure(f"""c2s_require_encryption = true
+authentication = "internal_hashed"
+modules_enabled = {{ "roster", "saslauth", "tls", "disco", "ping", "pep", "private", "offline" }}
+modules_disabled = {{ "s2s" }}
+VirtualHost "{DOMAIN}"
+  ssl = {{ certificate = "{self.certs}/localhost.crt", key = "{self.certs}/localhost.key" }}
+""")
+        self.prosody.register({"me": ME_PASSWORD, "ann": ANN_PASSWORD, "nobody": NOBODY_PASSWORD})
+        self.prosody.write_roster("me", {ANN: ANN_ROSTER_NAME})
         # nobody's roster has no name for ann: Quib falls back to her address's local part.
-        for user, contact, name in (("me", ANN, ANN_ROSTER_NAME), ("nobody", ANN, "")):
-            with open(os.path.join(rosters, user + ".dat"), "w") as f:
-                f.write('return {\n\t[false] = { ["version"] = 1; };\n'
-                        f'\t["{contact}"] = {{ ["subscription"] = "both"; ["groups"] = {{}}; ["name"] = "{name}"; }};\n'
-                        '};\n')
+        self.prosody.write_roster("nobody", {ANN: ""})
         # ann has both users in her roster.
-        with open(os.path.join(rosters, "ann.dat"), "w") as f:
-            f.write('return {\n\t[false] = { ["version"] = 1; };\n'
-                    f'\t["{ME}"] = {{ ["subscription"] = "both"; ["groups"] = {{}}; ["name"] = "Me"; }};\n'
-                    f'\t["{NOBODY}"] = {{ ["subscription"] = "both"; ["groups"] = {{}}; ["name"] = "Nobody"; }};\n'
-                    '};\n')
+        self.prosody.write_roster("ann", {ME: "Me", NOBODY: "Nobody"})
 
     def make_certificates(self):
         def openssl(*args):
@@ -148,41 +106,14 @@ class Network:
         openssl("x509", "-req", "-in", "localhost.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
                 "-out", "localhost.crt", "-days", "2", "-extfile", "names.cnf")
 
-    def write_config(self):
-        with open(self.config, "w") as f:
-            f.write(f"""
-run_as_root = true
-pidfile = "{self.root}/prosody.pid"
-data_path = "{self.root}/data"
-certificates = "{self.certs}"
-log = {{ info = "{self.root}/prosody.log" }}
-interfaces = {{ "127.0.0.1" }}
-c2s_ports = {{ {self.port} }}
-c2s_direct_tls_ports = {{ }}
-s2s_ports = {{ }}
-http_ports = {{ }}
-https_ports = {{ }}
-c2s_require_encryption = true
-authentication = "internal_hashed"
-modules_enabled = {{ "roster", "saslauth", "tls", "disco", "ping", "pep", "private", "offline" }}
-modules_disabled = {{ "s2s" }}
-VirtualHost "{DOMAIN}"
-  ssl = {{ certificate = "{self.certs}/localhost.crt", key = "{self.certs}/localhost.key" }}
-""")
-
     def start(self):
-        self.prosody = subprocess.Popen(["prosody", "--config", self.config, "-F"], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.prosody.start()
 
     async def listening(self):
-        def prosody_listens():
-            check(self.prosody is not None and self.prosody.poll() is None, "prosody is running (see its log)")
-            return server_ports.listens(self.prosody.pid, self.port)
-        await until(prosody_listens, "prosody listens")
+        await self.prosody.listening()
 
     def stop(self):
-        stop_process(self.prosody)
-        self.prosody = None
+        self.prosody.stop()
 
     def password_file(self, name, password, mode=0o600):
         path = os.path.join(self.root, name)
@@ -257,29 +188,17 @@ class Contact(slixmpp.ClientXMPP):
 
     async def sees(self, show, what):
         """The user's Quib resource shown so; gives its priority."""
-        end = time.monotonic() + WAIT
-        while True:
-            try:
-                resource, seen, priority = await asyncio.wait_for(self.shows.get(), max(0.01, end - time.monotonic()))
-            except asyncio.TimeoutError:
-                raise Failed(f"the contact never saw {what}")
-            if resource == "quib" and seen == show:
-                self.quib_resource = self.watch + "/quib"
-                return priority
+        _, _, priority = await harness.first_in(self.shows, lambda shown: shown[:2] == ("quib", show),
+                                                f"the contact never saw {what}", WAIT)
+        self.quib_resource = self.watch + "/quib"
+        return priority
 
     async def sees_gone(self, what):
         await self.sees("unavailable", what)
 
     async def sees_nick(self, nick, what):
         """The nickname notified by the server (the newest one it sent), and the one asked for now."""
-        end = time.monotonic() + WAIT
-        while True:
-            try:
-                seen = await asyncio.wait_for(self.nicks.get(), max(0.01, end - time.monotonic()))
-            except asyncio.TimeoutError:
-                raise Failed(f"the contact was never told {what}")
-            if seen == nick:
-                break
+        await harness.first_in(self.nicks, lambda seen: seen == nick, f"the contact was never told {what}", WAIT)
         asked = await self.asked_nick()
         check(asked == nick, f"{what}: asked, the server gives {asked!r}")
 
@@ -425,6 +344,18 @@ async def publish_users_nickname(net):
     return phone
 
 
+async def devices_online(net, undo):
+    """Before Quib starts: the user's other device, which has published the nickname "Me", and the contact
+    ann, who has seen it."""
+    phone = await publish_users_nickname(net)
+    undo(phone.disconnect)
+    ann = Contact(net)
+    undo(ann.disconnect)
+    await ann.online()
+    await ann.sees_nick(ME_NICK, "the user's own nickname before Quib")
+    return phone, ann
+
+
 async def answered_as_it_should(net, quib, ann, phone):
     priority = await ann.sees("away", "the user away")
     check(priority == 127, f"Quib's resource has the priority {priority}, not 127")
@@ -537,15 +468,7 @@ class XServer:
         self.display = None
 
     def start(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
-                                         "1280x800x24"], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as shown:
-            number = shown.readline().strip()
-        check(number.isdigit(), "Xvfb starts")
-        self.display = ":" + number
+        self.process, self.display = harness.start_xvfb(1280, 800)
 
     def stop(self):
         stop_process(self.process)
@@ -603,12 +526,7 @@ async def window_menu_scenario(net, undo):
     undo(XSERVER.stop)
     net.start()
     await net.listening()
-    phone = await publish_users_nickname(net)
-    undo(phone.disconnect)
-    ann = Contact(net)
-    undo(lambda: ann.disconnect())
-    await ann.online()
-    await ann.sees_nick(ME_NICK, "the user's own nickname before Quib")
+    phone, ann = await devices_online(net, undo)
     quib = Quib(net, net.password_file("password", ME_PASSWORD))
     await quib.start()
     await quib.said("quib: signed in to XMPP with Quib's own session", "Quib saying where it is")
@@ -633,12 +551,7 @@ async def scenario(net, undo):
     good = net.password_file("password", ME_PASSWORD)
     await refusals(net, good)
 
-    phone = await publish_users_nickname(net)
-    undo(phone.disconnect)
-    ann = Contact(net)
-    undo(lambda: ann.disconnect())
-    await ann.online()
-    await ann.sees_nick(ME_NICK, "the user's own nickname before Quib")
+    phone, ann = await devices_online(net, undo)
 
     # The window program takes its account from the settings file.
     quib = Quib(net, good, from_settings=MODE == "window")
@@ -670,38 +583,15 @@ async def scenario(net, undo):
     check(b"secret" not in quib.stderr, "the password never shows")
 
 
+def diagnose(root):
+    for started in Quib.started:
+        print(f"--- Quib's standard error\n{started.errors()}")
+    harness.show_logs(root, ("prosody.log",), 30)
+
+
 def main():
-    async def run():
-        root = tempfile.mkdtemp(prefix="quib-xmpp-")
-        net = Network(root)
-        undo = []
-        try:
-            await asyncio.wait_for(scenario(net, undo.append), DEADLINE)
-            print(f"Quib's own XMPP session worked end to end through {MODE}")
-            return 0
-        except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-            print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
-            for started in Quib.started:
-                print(f"--- Quib's standard error\n{started.errors()}")
-            log = os.path.join(root, "prosody.log")
-            if os.path.exists(log):
-                with open(log, errors="replace") as f:
-                    print("--- prosody.log (end)\n" + "".join(f.readlines()[-30:]))
-            return 1
-        finally:
-            for started in Quib.started:
-                started.stop()
-            for step in reversed(undo):
-                step()
-            net.stop()
-            shutil.rmtree(root, ignore_errors=True)
-
-    def interrupted(signum, _):
-        raise SystemExit(128 + signum)
-
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, interrupted)
-    sys.exit(asyncio.run(run()))
+    harness.run(scenario, f"Quib's own XMPP session worked end to end through {MODE}", prefix="quib-xmpp-",
+                network=Network, deadline=DEADLINE, started=Quib.started, diagnose=diagnose)
 
 
 if __name__ == "__main__":
