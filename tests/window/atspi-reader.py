@@ -3,59 +3,19 @@ the main window's log, its mood and its menus, and the built-in messenger's
 window, whose contact box and button it uses to write to Quib. Every wait is
 bounded; a failed check ends it with a message and exit code 1."""
 
+import functools
+import os
 import sys
-import time
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import screen_reader  # noqa: E402
+from screen_reader import descendants, fail, find, frame  # noqa: E402
+
 QUIB = "Quib - MSN Messenger Assistant"
 MESSENGER = "Built-in messenger - Ann"
-
-
-def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(what, probe, seconds=15):
-    """The first true answer of probe, tried every tenth of a second."""
-    end = time.monotonic() + seconds
-    while True:
-        try:
-            answer = probe()
-        except Exception:  # an object that went away while it was read
-            answer = None
-        if answer:
-            return answer
-        if time.monotonic() > end:
-            fail(f"no {what} in {seconds} s")
-        time.sleep(0.1)
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def find(node, role, name=None):
-    for found in descendants(node):
-        if found.getRoleName() == role and (name is None or found.name == name):
-            return found
-    return None
-
-
-def frame(title):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is None:
-            continue
-        for window in app:
-            if window is not None and window.name == title:
-                return window
-    return None
+wait_for = functools.partial(screen_reader.wait_for, seconds=15)
 
 
 def expect(what, got, wanted):

@@ -43,7 +43,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 
 import slixmpp
 
@@ -479,38 +478,14 @@ XSERVER = XServer()
 
 def choose_restore():
     """Options > Restore Original Nickname in Quib's window, through the accessibility bus (blocking)."""
-    import pyatspi  # only this mode needs it
+    import screen_reader  # only this mode has the accessibility bus, and pyatspi
 
-    def quib_window():
-        for app in pyatspi.Registry.getDesktop(0):
-            for window in app or []:
-                if window is not None and window.name == "Quib - MSN Messenger Assistant":
-                    return window
-        return None
+    def restore_item():
+        window = screen_reader.frame("Quib - MSN Messenger Assistant")
+        return None if window is None else screen_reader.find(window, "menu item", "Restore Original Nickname")
 
-    def restore_item(window):
-        stack = [window]
-        while stack:
-            node = stack.pop()
-            for child in node:
-                if child is None:
-                    continue
-                if child.getRoleName() == "menu item" and child.name == "Restore Original Nickname":
-                    return child
-                stack.append(child)
-        return None
-
-    end = time.monotonic() + WAIT
-    item = None
-    while item is None:
-        try:
-            window = quib_window()
-            item = restore_item(window) if window is not None else None
-        except Exception:  # an object that went away while it was read
-            item = None
-        check(item is not None or time.monotonic() < end, "Quib's menu item Restore Original Nickname is read")
-        if item is None:
-            time.sleep(0.1)
+    item = screen_reader.poll(restore_item, WAIT)
+    check(item is not None, "Quib's menu item Restore Original Nickname is read")
     item.queryAction().doAction(0)
 
 
