@@ -11,11 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb-display.sh"
 need Xvfb xwininfo dbus-run-session /usr/libexec/at-spi-bus-launcher
 # The system's Python, which has the bindings, whatever else is first on the path.
+need_python pyatspi python3-pyatspi
 python=/usr/bin/python3
-if ! [[ -x $python ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
-  echo "SKIP: pyatspi is not installed"
-  exit 77
-fi
 
 start_display 1280 800
 

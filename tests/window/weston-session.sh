@@ -16,33 +16,14 @@ mode=${2:?usage: weston-session.sh QUIB xwayland|native}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xvfb-display.sh"
 
-# Tools in the system's folders count too, whatever the caller's path.
-PATH=$PATH:/usr/sbin:/usr/bin:/sbin:/bin
-# A tool that is missing skips the test here, and fails it in CI, where
-# scripts/bootstrap has installed them all.
-require() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null && continue
-    if [[ -n ${CI:-} ]]; then
-      fail "$tool is not installed"
-    fi
-    echo "SKIP: $tool is not installed"
-    exit 77
-  done
-}
-require weston dbus-run-session /usr/libexec/at-spi-bus-launcher
-[[ $mode == xwayland ]] && require Xwayland xwininfo xprop import convert
+# A tool that is missing skips the test (CI, run with scripts/test --no-skips, counts that as a failure).
+need weston dbus-run-session /usr/libexec/at-spi-bus-launcher
+[[ $mode == xwayland ]] && need Xwayland xwininfo xprop import convert
+need_python pyatspi python3-pyatspi
 python=/usr/bin/python3
-if ! [[ -x $python ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
-  [[ -n ${CI:-} ]] && fail "pyatspi is not installed"
-  echo "SKIP: pyatspi is not installed"
-  exit 77
-fi
 # Natively, Qt needs its Wayland plugin; without it quib would not be on Wayland at all.
 if [[ $mode == native ]] && ! compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland*.so" >/dev/null; then
-  [[ -n ${CI:-} ]] && fail "Qt's Wayland plugin (qt6-wayland) is not installed"
-  echo "SKIP: qt6-wayland is not installed"
+  echo "skipped: qt6-wayland is not installed"
   exit 77
 fi
 

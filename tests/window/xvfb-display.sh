@@ -17,18 +17,8 @@ fail() {
   exit 1
 }
 
-# Skips the test (exit 77) when one of the programs it needs is not installed,
-# looking also where Debian puts programs that a normal user's PATH may lack.
-PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
-need() {
-  local tool
-  for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "SKIP: $tool is not installed"
-      exit 77
-    fi
-  done
-}
+# need PROGRAM... and need_python MODULE PACKAGE skip the test when something it needs is not installed.
+source "$(dirname "${BASH_SOURCE[0]}")/../harness/need.sh"
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {
