@@ -17,15 +17,12 @@ Prints one JSON object.
 
 import argparse
 import asyncio
-import json
 import os
 import pathlib
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -45,8 +42,9 @@ OPTIONS = ARGS.parse_args()
 sys.argv[1:] = [OPTIONS.console]  # the harness reads the console's path from its command line
 
 import finch_e2e as harness  # noqa: E402
-from finch_e2e import Contact, Failed, Network, check, until  # noqa: E402
+from finch_e2e import Contact, Network, check  # noqa: E402
 import idle_probe  # noqa: E402
+import round_trips  # noqa: E402
 
 ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
 UNANSWERED = "Hi"               # a message Quib does not answer
@@ -84,43 +82,18 @@ class PluginSubject:
         self.net.call("PurplePrefsSetBool", PLUGIN_ANSWERING, 0)
 
 
-class Subject:
+class Subject(round_trips.Subject):
     """One program that answers the contact: started, ready, stopped."""
 
-    def __init__(self, name, command, env, ready):
-        self.name, self.command, self.env, self.ready = name, command, env, ready
-        self.process = None
-        self.output = b""
+    def __init__(self, name, command, env, ready, log):
+        super().__init__(name, command, env, ready, log, harness.WAIT)
 
     async def start(self, contact):
-        self.output = b""
-        self.process = await asyncio.create_subprocess_exec(
-            *self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
-        asyncio.ensure_future(self.read(self.process.stdout))
-        asyncio.ensure_future(self.read(self.process.stderr))
-        await until(lambda: self.ready.encode() in self.output or self.process.returncode is not None,
-                    f"{self.name} is ready")
-        check(self.process.returncode is None, f"{self.name} ended: {self.output.decode(errors='replace')}")
-        if self.name not in ("responder", "plugin"):
+        await super().start()
+        if self.name != "responder":
             # Quib's two greeting lines reach the contact; nothing else is pending after them.
             await contact.next_message("the greeting's first line")
             await contact.next_message("the greeting's second line")
-
-    async def read(self, stream):
-        while chunk := await stream.read(4096):
-            self.output += chunk
-
-    async def stop(self):
-        if self.process is None or self.process.returncode is not None:
-            return
-        if self.process.stdin:
-            self.process.stdin.close()
-        self.process.terminate()
-        try:
-            await asyncio.wait_for(self.process.wait(), harness.WAIT)
-        except asyncio.TimeoutError:
-            self.process.kill()
-            await self.process.wait()
 
 
 class Monitor:
@@ -181,9 +154,7 @@ async def measure(net, contact, subjects, monitor):
     result = {s.name: {"round_medians_ms": [], "calls_answered": 0, "answered": 0, "calls_pair": 0, "pairs": 0}
               for s in subjects}
     for turn in range(OPTIONS.rounds):
-        # Turns change who goes first, so none always follows the same one.
-        order = subjects[turn % len(subjects):] + subjects[:turn % len(subjects)]
-        for subject in order:
+        for subject in round_trips.rotated(subjects, turn):
             await subject.start(contact)
             try:
                 await answered_round(subject, contact, monitor, 10)  # untimed: caches and the connection warm
@@ -239,16 +210,19 @@ async def run(root):
         os.makedirs(runtime, mode=0o700)
         base = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         offscreen = dict(base, QT_QPA_PLATFORM="offscreen")
+        logs = pathlib.Path(root)
         subjects = [
-            Subject("responder", [OPTIONS.responder, REPLY], base, "listening"),
-            Subject("quib-console", [OPTIONS.console, "--json", "--messenger", "purple"], base, '"mood"'),
-            Subject("quib, offscreen", [OPTIONS.quib, "--messenger", "purple"], offscreen, "attached"),
+            Subject("responder", [OPTIONS.responder, REPLY], base, "listening", logs / "responder.log"),
+            Subject("quib-console", [OPTIONS.console, "--json", "--messenger", "purple"], base, '"mood"',
+                    logs / "console.log"),
+            Subject("quib, offscreen", [OPTIONS.quib, "--messenger", "purple"], offscreen, "attached",
+                    logs / "quib.log"),
         ]
         if OPTIONS.plugin:
             subjects.insert(1, PluginSubject(net))
         if os.environ.get("DISPLAY"):
             subjects.append(Subject("quib, Xvfb", [OPTIONS.quib, "--messenger", "purple"],
-                                    dict(base, QT_QPA_PLATFORM="xcb"), "attached"))
+                                    dict(base, QT_QPA_PLATFORM="xcb"), "attached", logs / "quib-xvfb.log"))
         monitor = Monitor(os.path.join(root, "calls.tsv"))
         result = {"round_trip": await measure(net, contact, subjects, monitor)}
         result["idle"] = await idle(contact, [s for s in subjects if s.name not in ("responder", "plugin")])
@@ -260,25 +234,5 @@ async def run(root):
         net.stop()
 
 
-def main():
-    root = tempfile.mkdtemp(prefix="quib-bench-finch-")
-    try:
-        result = asyncio.run(run(root))
-    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"round trip: FAILED: {failure or 'timed out'}", file=sys.stderr)
-        for log in ("finch.log", "prosody.log"):
-            path = os.path.join(root, log)
-            if os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    sys.stderr.write(f"--- {log} (end)\n" + "".join(f.readlines()[-20:]))
-        return 1
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
-    print(json.dumps(result))
-    return 0
-
-
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, lambda signum, _: sys.exit(128 + signum))
-    sys.exit(main())
+    round_trips.main("quib-bench-finch-", run, ("finch.log", "prosody.log"))

@@ -13,15 +13,10 @@ Prints one JSON object.
 
 import argparse
 import asyncio
-import json
 import os
 import pathlib
-import shutil
-import signal
 import statistics
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -39,46 +34,28 @@ OPTIONS = ARGS.parse_args()
 sys.argv[1:] = ["console", OPTIONS.console]  # the harness reads its mode and program from its command line
 
 import xmpp_e2e as harness  # noqa: E402
-from xmpp_e2e import ME, ME_PASSWORD, Contact, Failed, Network, check, until  # noqa: E402
+from xmpp_e2e import ME, ME_PASSWORD, Contact, Network, check  # noqa: E402
 import idle_probe  # noqa: E402
+import round_trips  # noqa: E402
 
 ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
 
 
-class Subject:
+class Subject(round_trips.Subject):
     """One program that answers the contact as the user: started, signed in, stopped."""
 
     def __init__(self, name, command, env, ready, log):
-        self.name, self.command, self.env, self.ready, self.log = name, command, env, ready, log
-        self.process = None
-
-    def output(self):
-        with open(self.log, "rb") as f:
-            return f.read()
+        super().__init__(name, command, env, ready, log, harness.WAIT)
 
     async def start(self, contact):
-        # Into a file, not a pipe: reading the subject's events would cost the contact's own process time,
-        # which is in every round trip measured.
-        with open(self.log, "wb") as out:
-            self.process = await asyncio.create_subprocess_exec(*self.command, stdin=subprocess.PIPE, stdout=out,
-                                                                stderr=subprocess.STDOUT, env=self.env)
-        await until(lambda: self.ready.encode() in self.output() or self.process.returncode is not None,
-                    f"{self.name} is signed in")
-        check(self.process.returncode is None, f"{self.name} ended: {self.output().decode(errors='replace')}")
+        await super().start()
         # Its presence has reached the contact: messages to the bare address go to it now.
         await contact.sees("away" if self.name != "echo" else "available", f"{self.name} online")
 
     async def stop(self, contact):
         if self.process is None or self.process.returncode is not None:
             return
-        if self.process.stdin:
-            self.process.stdin.close()
-        self.process.terminate()
-        try:
-            await asyncio.wait_for(self.process.wait(), harness.WAIT)
-        except asyncio.TimeoutError:
-            self.process.kill()
-            await self.process.wait()
+        await super().stop()
         await contact.sees_gone(f"{self.name} gone")
 
 
@@ -97,9 +74,7 @@ async def answered_round(subject, contact, messages):
 async def measure(contact, subjects):
     result = {s.name: [] for s in subjects}
     for turn in range(OPTIONS.rounds):
-        # Turns change who goes first, so none always follows the same one.
-        order = subjects[turn % len(subjects):] + subjects[:turn % len(subjects)]
-        for subject in order:
+        for subject in round_trips.rotated(subjects, turn):
             await subject.start(contact)
             try:
                 await answered_round(subject, contact, 10)  # untimed: caches and the connection warm
@@ -152,24 +127,5 @@ async def run(root):
         net.stop()
 
 
-def main():
-    root = tempfile.mkdtemp(prefix="quib-bench-xmpp-")
-    try:
-        result = asyncio.run(run(root))
-    except (Failed, asyncio.TimeoutError, subprocess.SubprocessError) as failure:
-        print(f"round trip: FAILED: {failure or 'timed out'}", file=sys.stderr)
-        path = os.path.join(root, "prosody.log")
-        if os.path.exists(path):
-            with open(path, errors="replace") as f:
-                sys.stderr.write("--- prosody.log (end)\n" + "".join(f.readlines()[-20:]))
-        return 1
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
-    print(json.dumps(result))
-    return 0
-
-
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, lambda signum, _: sys.exit(128 + signum))
-    sys.exit(main())
+    round_trips.main("quib-bench-xmpp-", run, ("prosody.log",))
