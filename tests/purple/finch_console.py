@@ -24,7 +24,7 @@ import signal
 import threading
 
 import finch_e2e as e2e
-from finch_e2e import ANN_ROSTER_NAME, GREETING, ME_ALIAS, check, until
+from finch_e2e import GREETING, ME_ALIAS, check, until
 
 TAGGED = ME_ALIAS + " [Quib Loaded]"
 AWAY, AVAILABLE = 5, 2

@@ -13,13 +13,12 @@
 Every wait is bounded; every process started here is stopped at the end.
 """
 
-import asyncio
 import os
 import signal
 import time
 
 import finch_e2e as e2e
-from finch_e2e import ANN_ROSTER_NAME, Failed, check, until
+from finch_e2e import ANN_ROSTER_NAME, check, until
 
 CALL_TIMEOUT = 2.0   # the backend's wait for one call to the client, in seconds
 LATE = 2.0           # how much longer than that the failure may take to show

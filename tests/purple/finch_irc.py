@@ -14,14 +14,13 @@ their own on a session bus of their own, on one IRC server (ngircd), all on
 Every wait is bounded; every process started here is stopped at the end.
 """
 
-import asyncio
 import os
 import shutil
 import sys
 
 import finch_e2e as e2e
 from finch_accounts import IrcContact
-from finch_e2e import Failed, check, until, within
+from finch_e2e import check, until, within
 
 MENU = ["Please Select An Option", "!Food", "!Drink", "!Play"]
 

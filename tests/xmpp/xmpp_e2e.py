@@ -137,7 +137,6 @@ class Contact(slixmpp.ClientXMPP):
         self.received = asyncio.Queue()
         self.shows = asyncio.Queue()
         self.nicks = asyncio.Queue()
-        self.quib_resource = None
         self.add_event_handler("session_start", self.on_start)
         self.add_event_handler("message", self.on_message)
         self.add_event_handler("presence", self.on_presence)
@@ -189,7 +188,6 @@ class Contact(slixmpp.ClientXMPP):
         """The user's Quib resource shown so; gives its priority."""
         _, _, priority = await harness.first_in(self.shows, lambda shown: shown[:2] == ("quib", show),
                                                 f"the contact never saw {what}", WAIT)
-        self.quib_resource = self.watch + "/quib"
         return priority
 
     async def sees_gone(self, what):
