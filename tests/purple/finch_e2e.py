@@ -25,11 +25,10 @@ import sys
 import time
 from xml.etree import ElementTree
 
-import slixmpp
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import scenario as harness  # noqa: E402
 import server_ports  # noqa: E402
+from contact import ScriptedContact  # noqa: E402
 from prosody import Prosody  # noqa: E402
 from scenario import Failed, check  # noqa: E402,F401 (the scenarios take them from here)
 
@@ -341,41 +340,18 @@ def stop_pid(pid):
         pass
 
 
-class Contact(slixmpp.ClientXMPP):
+class Contact(ScriptedContact):
     """ann at her own program: what she receives from the user, and the user's presence as she sees it.
     Also the user's own other device, as Contact(port, ME + "/phone", ME_PASSWORD)."""
 
     def __init__(self, port, jid=ANN + "/script", password=ANN_PASSWORD):
-        super().__init__(jid, password)
+        super().__init__(jid, password, ("xep_0071",), WAIT)
         self.port = port
-        self.register_plugin("xep_0071")
-        self.register_plugin("xep_0199")
-        self.started = asyncio.Event()
-        self.received = asyncio.Queue()
-        self.shows = asyncio.Queue()
-        self.add_event_handler("session_start", self.on_start)
-        self.add_event_handler("message", self.on_message)
-        self.add_event_handler("presence", self.on_presence)
-
-    async def on_start(self, _):
-        self.send_presence()
-        await self.get_roster()
-        self.started.set()
 
     def on_message(self, message):
         if (message["type"] == "chat" and message["from"].bare == ME and message["from"] != self.boundjid
                 and message["body"]):
             self.received.put_nowait(message["body"])
-
-    async def round_trip(self):
-        """A ping to the server: what the server sent this contact before its answer has been read."""
-        await self.plugin["xep_0199"].ping(jid="localhost", timeout=WAIT)
-
-    def drained(self):
-        got = []
-        while not self.received.empty():
-            got.append(self.received.get_nowait())
-        return got
 
     def on_presence(self, presence):
         if presence["from"].bare == ME and presence["type"] in ("available", "away", "xa", "dnd", "chat"):

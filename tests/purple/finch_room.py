@@ -22,23 +22,19 @@ import subprocess
 import slixmpp
 
 import finch_e2e as e2e
+from contact import ScriptedContact
 from finch_e2e import ANN, ANN_PASSWORD, ANN_ROSTER_NAME, GREETING, check, until
 
 ROOM = "lounge@conference.localhost"
 NICK = "Zed"
 
 
-class Occupant(slixmpp.ClientXMPP):
+class Occupant(ScriptedContact):
     """ann in the room as Zed: what the user whispers to Zed there."""
 
     def __init__(self, port):
-        super().__init__(ANN + "/room", ANN_PASSWORD)
+        super().__init__(ANN + "/room", ANN_PASSWORD, ("xep_0045",), e2e.WAIT)
         self.port = port
-        self.register_plugin("xep_0045")
-        self.started = asyncio.Event()
-        self.received = asyncio.Queue()
-        self.add_event_handler("session_start", self.on_start)
-        self.add_event_handler("message", self.on_message)
 
     async def on_start(self, _):
         self.send_presence()

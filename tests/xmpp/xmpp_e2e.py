@@ -49,6 +49,7 @@ import slixmpp
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import scenario as harness  # noqa: E402
 import server_ports  # noqa: E402
+from contact import ScriptedContact  # noqa: E402
 from prosody import DOMAIN, Prosody  # noqa: E402
 from scenario import Failed, check  # noqa: E402,F401 (the benchmark takes them from here)
 
@@ -122,31 +123,18 @@ VirtualHost "{DOMAIN}"
         return path
 
 
-class Contact(slixmpp.ClientXMPP):
+class Contact(ScriptedContact):
     """Someone at their own program: what they receive from the user (by the sending resource) and the
     user's presence and published nickname as they see them."""
 
     def __init__(self, net, jid=ANN + "/script", password=ANN_PASSWORD, watch=ME):
-        super().__init__(jid, password)
+        super().__init__(jid, password, ("xep_0030", "xep_0060", "xep_0115", "xep_0163", "xep_0172"), WAIT)
         self.net = net
         self.watch = watch
         self.ca_certs = net.ca
-        for plugin in ("xep_0030", "xep_0060", "xep_0115", "xep_0163", "xep_0172", "xep_0199"):
-            self.register_plugin(plugin)
-        self.started = asyncio.Event()
-        self.received = asyncio.Queue()
-        self.shows = asyncio.Queue()
         self.nicks = asyncio.Queue()
-        self.add_event_handler("session_start", self.on_start)
-        self.add_event_handler("message", self.on_message)
-        self.add_event_handler("presence", self.on_presence)
         self.add_event_handler("user_nick_publish", self.on_nick)
         self.add_event_handler("user_nick_retract", lambda message: self.nicks.put_nowait(""))
-
-    async def on_start(self, _):
-        self.send_presence()
-        await self.get_roster()
-        self.started.set()
 
     def on_message(self, message):
         if message["type"] in ("chat", "normal") and message["from"].bare == self.watch and message["body"]:
@@ -210,15 +198,6 @@ class Contact(slixmpp.ClientXMPP):
         nicks = answer.xml.findall(".//{%s}nick" % NICK_NODE)
         return (nicks[-1].text or "") if nicks else ""
 
-    async def round_trip(self):
-        """A ping to the server: whatever the server had for this contact before its answer is in."""
-        await self.plugin["xep_0199"].ping(jid=DOMAIN, timeout=WAIT)
-
-    def drained(self):
-        got = []
-        while not self.received.empty():
-            got.append(self.received.get_nowait())
-        return got
 
 
 class Quib:
