@@ -79,13 +79,12 @@ void refill(quib::ReplyLog& log, std::size_t lines) {
     QApplication::processEvents();
 }
 
-void logAppend(benchmark::State& state) {
-    const auto held = static_cast<std::size_t>(state.range(1));
-    ShownWindow shown;
-    quib::ReplyLog& log = shown.window->core().List1();
-    refill(log, held);
-    // Appending must not change what is measured: the log is put back to its
-    // size when it has grown by a twentieth (or by 50 lines for a small one).
+// One line appended to the log, which holds `held` lines, in each iteration,
+// timed with what `after` does once it is there. Appending must not change
+// what is measured: the log is put back to its size when it has grown by a
+// twentieth (or by 50 lines for a small one).
+template <class After>
+void timeAppends(benchmark::State& state, quib::ReplyLog& log, std::size_t held, After&& after) {
     const std::size_t slack = std::max<std::size_t>(50, held / 20);
     std::size_t n = held;
     for (auto _ : state) {
@@ -94,9 +93,20 @@ void logAppend(benchmark::State& state) {
             n = held;
         }
         const std::u16string line = quib::bench::logLine(n++);
-        timeChange(state, [&] { log.append(line); });
+        timeChange(state, [&] {
+            log.append(line);
+            after();
+        });
     }
     state.counters["lines"] = static_cast<double>(log.size());
+}
+
+void logAppend(benchmark::State& state) {
+    const auto held = static_cast<std::size_t>(state.range(1));
+    ShownWindow shown;
+    quib::ReplyLog& log = shown.window->core().List1();
+    refill(log, held);
+    timeAppends(state, log, held, [] {});
 }
 
 // The log as a model for Qt's item views, read from the log itself.
@@ -155,20 +165,7 @@ void itemViewAppend(benchmark::State& state) {
     refill(log, held);
     view->scrollToBottom();
     QApplication::processEvents();
-    const std::size_t slack = std::max<std::size_t>(50, held / 20);
-    std::size_t n = held;
-    for (auto _ : state) {
-        if (log.size() >= held + slack) {
-            refill(log, held);
-            n = held;
-        }
-        const std::u16string line = quib::bench::logLine(n++);
-        timeChange(state, [&] {
-            log.append(line);
-            view->scrollToBottom();
-        });
-    }
-    state.counters["lines"] = static_cast<double>(log.size());
+    timeAppends(state, log, held, [&] { view->scrollToBottom(); });
 }
 
 }  // namespace
