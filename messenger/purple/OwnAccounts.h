@@ -37,7 +37,6 @@ public:
     const Account* find(PurpleId account) const;
     // Whether the sender of a message that arrived on the account is the user.
     bool isUser(PurpleId account, std::u16string_view sender) const;
-    const std::vector<Account>& all() const { return accounts_; }
 
 private:
     std::vector<Account> accounts_;
