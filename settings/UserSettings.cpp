@@ -20,20 +20,17 @@ bool UserSettings::present() const {
     return std::filesystem::exists(file_.path(), error);
 }
 
-void UserSettings::read() {
-    const Result<FileText> text = file_.read();
-    if (!text) {
-        // What applied stays: a file briefly unreadable should not lift every limit.
-        report({problemText(file_.path().string(), {0, "cannot be read: " + text.error()})});
-        return;
-    }
-    take(text.value(), true);
-}
+void UserSettings::read() { takeRead(file_.read()); }
 
 void UserSettings::readIfChanged() {
     const Result<FileText> text = file_.read();
     if (text && last_ && text.value() == *last_) return;
+    takeRead(text);
+}
+
+void UserSettings::takeRead(const Result<FileText>& text) {
     if (!text) {
+        // What applied stays: a file briefly unreadable should not lift every limit.
         report({problemText(file_.path().string(), {0, "cannot be read: " + text.error()})});
         return;
     }

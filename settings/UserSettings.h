@@ -45,6 +45,9 @@ public:
     bool muted(std::u16string_view name, std::u16string_view address) const { return gate_.muted(name, address); }
 
 private:
+    // What read() and readIfChanged() found: applied and reported, or, when the file could not be read,
+    // said while what applied stays.
+    void takeRead(const Result<FileText>& text);
     // Applies a text read from the file; problems are reported when told to.
     void take(const FileText& text, bool report);
     Outcome edit(const std::function<std::string(std::string_view)>& change);
