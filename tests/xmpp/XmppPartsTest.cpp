@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "messenger/xmpp/PasswordFile.h"
 #include "messenger/xmpp/XmppAddress.h"
 #include "messenger/xmpp/XmppText.h"
+#include "tests/fakes/TempFolder.h"
 
 namespace quib::xmpp {
 namespace {
@@ -70,16 +69,13 @@ TEST(XmppText, KeepsOnlyWhatXmlCanCarry) {
 
 class PasswordFileTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder = [] {
-        char name[] = "/tmp/quib-password-XXXXXX";
-        return std::filesystem::path(::mkdtemp(name));
-    }();
-    ~PasswordFileTest() override { std::filesystem::remove_all(folder); }
+    fakes::TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
 
     std::string write(const std::string& content, mode_t mode) {
         const std::string path = (folder / "password").string();
         std::filesystem::remove(path);
-        std::ofstream(path, std::ios::binary) << content;
+        fakes::writeFile(path, content);
         ::chmod(path.c_str(), mode);
         return path;
     }
