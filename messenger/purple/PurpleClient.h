@@ -1,6 +1,7 @@
-// The messenger objects on Pidgin or Finch: the signed-in account as the
-// MessengerClient, an IM conversation as the ImSession, the sender of a
-// message as the MessengerUser. Written against PurpleService only.
+// The messenger objects on Pidgin or Finch: the user's first enabled account
+// (signed in or not, see PurpleClient) as the MessengerClient, an IM
+// conversation as the ImSession, the sender of a message as the
+// MessengerUser. Written against PurpleService only.
 //
 // Every id is kept with the client's run it came from (PurpleService::now):
 // once the client has restarted, an old session or user fails instead of
