@@ -2,9 +2,9 @@
 // lines the reader has are handed to the session one by one, output is sent
 // whenever no further whole line is waiting, and the loop says when the
 // program ends and with which exit code. A plain loop waits on standard input,
-// standard output (while something waits to be written) and the caught
-// signals together; an event loop watches the same and calls the handler of
-// whichever is ready.
+// standard output (while something waits to be written), the caught signals
+// and the settings file's watch together; an event loop watches the same and
+// calls the handler of whichever is ready.
 //
 // Output never holds up the input: what the reader has not taken waits in the
 // output's buffer. Output given up (a write failed, or too much waited) ends

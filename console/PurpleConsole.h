@@ -1,8 +1,9 @@
 // quib-console on Pidgin or Finch. The client's messages arrive through Qt's
 // event loop, so the input loop is driven from there: standard input is read
 // as it becomes readable and its lines handled between the client's messages,
-// standard output written as it takes more and the caught signals handled as
-// they come, until the program ends. Needs the QCoreApplication made first.
+// standard output written as it takes more, the caught signals and changes of
+// the settings file handled as they come, until the program ends. Needs the
+// QCoreApplication made first.
 #pragma once
 
 #include "console/CaughtSignals.h"

@@ -1,9 +1,10 @@
 // quib-console on Quib's own XMPP session. One poll() waits on standard input,
 // the session's socket (with the session's own time-out, none while it is
-// signed in and idle), standard output while something waits to be written
-// and the caught signals, so the program sleeps until a line, a stanza, room
-// for its output or a signal comes; the input's lines are handled between the
-// server's messages, until the program ends. With --no-input there is no
+// signed in and idle), standard output while something waits to be written,
+// the caught signals and the settings file's watch, so the program sleeps
+// until a line, a stanza, room for its output, a signal or a change of the
+// settings comes; the input's lines are handled between the server's
+// messages, until the program ends. With --no-input there is no
 // input to wait for, and Quib runs as a service does, until a signal ends it.
 #pragma once
 
