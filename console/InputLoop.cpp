@@ -122,6 +122,11 @@ int InputLoop::end(int code) {
     return kExitFailure;
 }
 
+int InputLoop::waitFailed(int error) {
+    err_ << kProgram << "could not wait for standard input: " << std::strerror(error) << '\n';
+    return end(kExitFailure);
+}
+
 int InputLoop::run() {
     bool lineAsked = false;
     for (;;) {
@@ -136,8 +141,7 @@ int InputLoop::run() {
                                      {settingsFd(), POLLIN, 0}}};
         if (poll(ready.data(), ready.size(), -1) < 0) {
             if (errno == EINTR) continue;
-            err_ << kProgram << "could not wait for standard input: " << std::strerror(errno) << '\n';
-            return end(kExitFailure);
+            return waitFailed(errno);
         }
         if (ready[2].revents != 0)
             if (const auto code = handleSignals()) return *code;

@@ -59,6 +59,8 @@ public:
     // The program ends with the code: waits until the output is written (a
     // signal stops the wait); 1 when it cannot be.
     int end(int code);
+    // The wait for input and the rest failed with the errno: said, and the program ends with 1.
+    int waitFailed(int error);
 
     // Reads and handles until the program ends; gives its exit code.
     int run();

@@ -47,7 +47,7 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
             if (wait.write) watched[1].events |= POLLOUT;
             const int timeout =
                 wait.timeout ? static_cast<int>(std::min<long long>(wait.timeout->count(), INT_MAX)) : -1;
-            if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) return 1;
+            if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) return loop.waitFailed(errno);
             if (watched[3].revents != 0)
                 if (const auto code = loop.handleSignals()) return *code;
             if (watched[4].revents != 0) loop.handleSettingsChange();
