@@ -24,11 +24,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 try:
     import dbus
     import finch_e2e as e2e
+    import scenario as harness  # put on the path by finch_e2e
 except ImportError as missing:
     print(f"skipped: {missing.name} is not installed")
     sys.exit(77)
@@ -99,7 +99,7 @@ async def collected(quib, wanted, what, seen):
             return event
 
 
-async def scenario(root, bus, finch, quib, undo):
+async def scenario(bus, finch, quib, undo):
     standin = StandIn(finch, bus)
     undo(standin.stop)
     await quib.start()
@@ -196,33 +196,32 @@ async def scenario(root, bus, finch, quib, undo):
     check(code == 1, f"Quib ended with {code} without its session bus")
 
 
-def main():
-    async def run():
-        root = tempfile.mkdtemp(prefix="quib-standin-")
-        undo = []
-        try:
-            finch = os.path.join(root, "finch")
-            shutil.copy(os.path.realpath("/usr/bin/python3"), finch)
-            bus = e2e.SessionBus(root)
-            undo.append(bus.stop)
-            quib = e2e.Quib(bus)
-            await asyncio.wait_for(scenario(root, bus, finch, quib, undo.append), e2e.DEADLINE)
-            print("Quib kept its own input and Restore ahead of a slow client, and took nothing else for it")
-            return 0
-        except (Failed, asyncio.TimeoutError, subprocess.SubprocessError, dbus.exceptions.DBusException) as failure:
-            print(f"FAILED: {str(failure) or 'a wait ran out of time'}")
-            for started in e2e.Quib.started:
-                print("--- Quib's errors\n" + started.stderr.decode(errors="replace"))
-            return 1
-        finally:
-            for started in e2e.Quib.started:
-                started.stop()
-            for step in reversed(undo):
-                step()
-            shutil.rmtree(root, ignore_errors=True)
+class StandInNetwork:
+    """What this scenario runs on: a session bus of its own, and the interpreter as a program named finch for
+    the stand-in."""
 
-    sys.exit(asyncio.run(run()))
+    def __init__(self, root):
+        self.finch = os.path.join(root, "finch")
+        shutil.copy(os.path.realpath("/usr/bin/python3"), self.finch)
+        self.bus = e2e.SessionBus(root)
+
+    def stop(self):
+        self.bus.stop()
+
+
+async def whole(net, undo):
+    try:
+        await scenario(net.bus, net.finch, e2e.Quib(net.bus), undo)
+    except dbus.exceptions.DBusException as failure:
+        raise Failed(f"the stand-in's bus: {failure}")
+
+
+def quibs_errors(_root):
+    for started in e2e.Quib.started:
+        print("--- Quib's errors\n" + started.stderr.decode(errors="replace"))
 
 
 if __name__ == "__main__":
-    main()
+    harness.run(whole, "Quib kept its own input and Restore ahead of a slow client, and took nothing else for it",
+                prefix="quib-standin-", network=StandInNetwork, deadline=e2e.DEADLINE, started=e2e.Quib.started,
+                diagnose=quibs_errors)
