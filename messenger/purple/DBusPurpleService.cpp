@@ -33,6 +33,14 @@ constexpr const char* kAccountSignals[] = {"AccountAdded", "AccountRemoved", "Ac
 constexpr const char* kRosterSignals[] = {"BlistNodeAliased", "BlistNodeAdded", "BlistNodeRemoved", "BuddyAdded",
                                           "BuddyRemoved"};
 
+// A signal on the bus and the slot that hears it (as SLOT() names it).
+struct Subscription {
+    QString path;
+    QString interface;
+    QString signal;
+    const char* slot;
+};
+
 constexpr const char* kNotRunning = "Pidgin/Finch is not running";
 constexpr const char* kEnding = "Quib is ending";
 constexpr const char* kBusGone = "the D-Bus session bus has gone away";
@@ -113,6 +121,22 @@ bool isClientProcess(const QDBusConnection& bus, const QString& owner, std::chro
     return name == "pidgin" || name == "finch";
 }
 
+// Every signal the service hears (its slots by name): connected when it is made, disconnected when it goes.
+std::vector<Subscription> subscriptions() {
+    // A slot that takes the whole message accepts any signature; the real one is checked there.
+    std::vector<Subscription> all = {{kPath, kInterface, QStringLiteral("ReceivedImMsg"),
+                                      SLOT(onReceivedImMsg(QDBusMessage))}};
+    for (const char* signal : kAccountSignals)
+        all.push_back({kPath, kInterface, QString::fromLatin1(signal), SLOT(onAccountsChanged(QDBusMessage))});
+    for (const char* signal : kRosterSignals)
+        all.push_back({kPath, kInterface, QString::fromLatin1(signal), SLOT(onRosterChanged(QDBusMessage))});
+    all.push_back({kPath, kInterface, QStringLiteral("AccountAliasChanged"), SLOT(onAliasChanged(QDBusMessage))});
+    all.push_back({kPath, kInterface, QStringLiteral("SavedstatusChanged"), SLOT(onStatusChanged(QDBusMessage))});
+    all.push_back({QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                   QStringLiteral("Disconnected"), SLOT(onDisconnected())});
+    return all;
+}
+
 }  // namespace
 
 DBusPurpleService::DBusPurpleService(std::chrono::milliseconds callTimeout, const QDBusConnection& bus)
@@ -121,21 +145,8 @@ DBusPurpleService::DBusPurpleService(std::chrono::milliseconds callTimeout, cons
     watcher_ = new QDBusServiceWatcher(QString::fromLatin1(kServiceName), bus_,
                                        QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &DBusPurpleService::onOwnerChanged);
-    // A slot that takes the whole message accepts any signature; the real one is checked there.
-    bus_.connect(QString(), kPath, kInterface, QStringLiteral("ReceivedImMsg"), this,
-                 SLOT(onReceivedImMsg(QDBusMessage)));
-    for (const char* signal : kAccountSignals)
-        bus_.connect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
-                     SLOT(onAccountsChanged(QDBusMessage)));
-    for (const char* signal : kRosterSignals)
-        bus_.connect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
-                     SLOT(onRosterChanged(QDBusMessage)));
-    bus_.connect(QString(), kPath, kInterface, QStringLiteral("AccountAliasChanged"), this,
-                 SLOT(onAliasChanged(QDBusMessage)));
-    bus_.connect(QString(), kPath, kInterface, QStringLiteral("SavedstatusChanged"), this,
-                 SLOT(onStatusChanged(QDBusMessage)));
-    bus_.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
-                 QStringLiteral("Disconnected"), this, SLOT(onDisconnected()));
+    for (const Subscription& heard : subscriptions())
+        bus_.connect(QString(), heard.path, heard.interface, heard.signal, this, heard.slot);
     // The client already there when Quib attaches needs no greeting.
     const QString owner = askOwner();
     owner_ = Owner{owner, isClientProcess(bus_, owner, timeout_), ClientRun(1)};
@@ -144,21 +155,8 @@ DBusPurpleService::DBusPurpleService(std::chrono::milliseconds callTimeout, cons
 
 DBusPurpleService::~DBusPurpleService() {
     if (!bus_.isConnected()) return;
-    bus_.disconnect(QString(), kPath, kInterface, QStringLiteral("ReceivedImMsg"), this,
-                    SLOT(onReceivedImMsg(QDBusMessage)));
-    for (const char* signal : kAccountSignals)
-        bus_.disconnect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
-                        SLOT(onAccountsChanged(QDBusMessage)));
-    for (const char* signal : kRosterSignals)
-        bus_.disconnect(QString(), kPath, kInterface, QString::fromLatin1(signal), this,
-                        SLOT(onRosterChanged(QDBusMessage)));
-    bus_.disconnect(QString(), kPath, kInterface, QStringLiteral("AccountAliasChanged"), this,
-                    SLOT(onAliasChanged(QDBusMessage)));
-    bus_.disconnect(QString(), kPath, kInterface, QStringLiteral("SavedstatusChanged"), this,
-                    SLOT(onStatusChanged(QDBusMessage)));
-    bus_.disconnect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
-                    QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
-                    SLOT(onDisconnected()));
+    for (const Subscription& heard : subscriptions())
+        bus_.disconnect(QString(), heard.path, heard.interface, heard.signal, this, heard.slot);
 }
 
 std::string DBusPurpleService::startUpPassed() const {
