@@ -43,13 +43,19 @@ HistoryView::HistoryView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 qreal HistoryView::advance(char32_t c) const {
     if (c < 256) {
-        if (latinAdvances_.empty()) {
+        // Each measured when first met: a conversation uses a few dozen of them.
+        if (latinAdvances_.empty()) latinAdvances_.assign(256, -1);
+        qreal& known = latinAdvances_[c];
+        if (known < 0) {
             const QFontMetricsF metrics(font());
-            latinAdvances_.resize(256);
-            for (char32_t l = 0; l < 256; ++l)
-                latinAdvances_[l] = metrics.horizontalAdvance(QString(QChar(static_cast<char16_t>(l))));
+            const QChar ch(static_cast<char16_t>(c));
+            // A printable character is its glyph's advance, which the glyph
+            // alone gives; the controls and the soft hyphen are shaped, as in
+            // a line of text (a tab, for one, is wider than its glyph).
+            const bool printable = (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c != 0xad);
+            known = printable ? metrics.horizontalAdvance(ch) : metrics.horizontalAdvance(QString(ch));
         }
-        return latinAdvances_[c];
+        return known;
     }
     const auto found = advances_.constFind(c);
     if (found != advances_.constEnd()) return *found;
