@@ -19,4 +19,11 @@ std::string_view DescEmot(std::int16_t level) {
     return "Ok";
 }
 
+std::span<const std::string_view> DescEmotWords() {
+    static constexpr std::string_view kWords[] = {"Angry",   "Very Sad", "Very Unhappy", "sad",
+                                                  "Unhappy", "Not Ok",   "Ok",           "Normal",
+                                                  "Happy",   "Chearful", "Excited",      "Extremely Happy"};
+    return kWords;
+}
+
 }  // namespace quib

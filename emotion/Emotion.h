@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/Outcome.h"
@@ -18,6 +19,9 @@ public:
 
 // The word for a level; every value of the type has one.
 std::string_view DescEmot(std::int16_t level);
+// Every word DescEmot gives, each once: what a caption must have room for,
+// without asking for each of the 65536 levels.
+std::span<const std::string_view> DescEmotWords();
 
 class Emotion {
 public:

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <set>
 #include <string_view>
 
 #include "app/ProgramExit.h"
@@ -69,10 +69,8 @@ QRect QuibWindow::moodGeometry() {
     // The caption is right-aligned: its widest word reaches this far left.
     static const int widest = [] {
         const QFontMetrics metrics(defaultFont());
-        std::set<std::string_view> words;
-        for (int level = INT16_MIN; level <= INT16_MAX; ++level) words.insert(DescEmot(static_cast<std::int16_t>(level)));
         int most = 0;
-        for (std::string_view word : words)
+        for (std::string_view word : DescEmotWords())
             most = std::max(most, metrics.horizontalAdvance(QStringLiteral("Quib's is ") + fromSetting(word)));
         return std::min(most, kStatLevel.width());
     }();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <span>
 #include <string_view>
 
 #include "emotion/Emotion.h"
@@ -24,6 +27,19 @@ TEST(DescEmot, GivesTheWordAtEveryBoundaryAndBothEndsOfTheType) {
         {191, "Extremely Happy"}, {std::numeric_limits<std::int16_t>::max(), "Extremely Happy"},
     };
     for (const auto& c : cases) EXPECT_EQ(DescEmot(c.level), c.word) << "level " << c.level;
+}
+
+TEST(DescEmotWords, HoldsEveryWordOfEveryLevelEachOnceAndNoOther) {
+    const std::span<const std::string_view> words = DescEmotWords();
+    std::set<std::string_view> given;
+    for (int level = std::numeric_limits<std::int16_t>::min(); level <= std::numeric_limits<std::int16_t>::max();
+         ++level) {
+        const std::string_view word = DescEmot(static_cast<std::int16_t>(level));
+        given.insert(word);
+        ASSERT_NE(std::find(words.begin(), words.end(), word), words.end()) << "level " << level << ": " << word;
+    }
+    EXPECT_EQ(std::set<std::string_view>(words.begin(), words.end()).size(), words.size()) << "a word twice";
+    EXPECT_EQ(given.size(), words.size()) << "a word no level gives";
 }
 
 class CountingRedraw final : public EmotionRedraw {
