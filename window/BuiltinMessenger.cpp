@@ -10,6 +10,7 @@
 #include "app/Beside.h"
 #include "window/Controls.h"
 #include "window/BuiltinMessenger.h"
+#include "window/QuibStyle.h"
 #include "window/QuibWindow.h"
 
 namespace quib::window {
@@ -34,9 +35,11 @@ public:
 private:
     // Quib's own face, whatever fonts the desktop happens to have, from the
     // window's first widget on: set afterwards, each would first be measured
-    // and laid out in the desktop's face, and that face looked up too.
+    // and laid out in the desktop's face, and that face looked up too. The
+    // same for Quib's style.
     static bool useQuibsFace() {
         QApplication::setFont(defaultFont());
+        useQuibStyle();
         return true;
     }
 

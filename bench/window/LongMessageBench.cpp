@@ -30,6 +30,7 @@
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 #include "window/Controls.h"
+#include "window/QuibStyle.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication::setFont(quib::window::defaultFont());
+    quib::window::useQuibStyle();
     quib::local::LocalMessenger messenger(u"Me");
     quib::local::BuiltinMessengerWindow window(messenger, u"Ann");
     window.move(40, 40);

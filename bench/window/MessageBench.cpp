@@ -15,6 +15,7 @@
 #include "messenger/local/LocalMessengerFactory.h"
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 #include "window/Controls.h"
+#include "window/QuibStyle.h"
 #include "window/QuibWindow.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // As the program does: Quib's face for every window, then the messenger's
     // window first, beside the main window.
     QApplication::setFont(quib::window::defaultFont());
+    quib::window::useQuibStyle();
     quib::local::BuiltinMessengerWindow conversation(*messenger, u"Ann");
     const QRect quibArea = quib::window::QuibWindow::clientGeometry();
     conversation.move(quibArea.right() + 40, quibArea.top());
