@@ -45,7 +45,8 @@ QAccessibleInterface* formFactory(const QString& key, QObject* object) {
 
 }  // namespace
 
-FormSurface::FormSurface(QSize size, QColor background, QWidget* parent) : QWidget(parent) {
+FormSurface::FormSurface(QSize size, QRect bar, QColor background, QWidget* parent)
+    : QWidget(parent), bar_(bar & QRect(QPoint(0, 0), size)), background_(background) {
     static const bool installed = [] {
         QAccessible::installFactory(formFactory);
         return true;
@@ -55,28 +56,29 @@ FormSurface::FormSurface(QSize size, QColor background, QWidget* parent) : QWidg
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Sharp on a scaled desktop: one image pixel per device pixel.
     const qreal ratio = devicePixelRatioF();
-    image_ = QImage(size * ratio, QImage::Format_RGB32);
+    image_ = QImage(bar_.size() * ratio, QImage::Format_RGB32);
     image_.setDevicePixelRatio(ratio);
     image_.fill(background);
 }
 
-void FormSurface::setBackground(QColor background, const QRect& kept) {
-    {
-        QPainter painter(&image_);
-        painter.setClipRegion(QRegion(rect()).subtracted(kept));
-        painter.fillRect(rect(), background);
-    }
-    update();
+void FormSurface::setBackground(QColor background) {
+    background_ = background;
+    update(QRegion(rect()).subtracted(bar_));
 }
 
 void FormSurface::beginDrawing() {
-    if (!painter_) painter_.emplace(&image_);
+    if (!painter_) {
+        painter_.emplace(&image_);
+        painter_->translate(-bar_.topLeft());
+    }
 }
 
 void FormSurface::fill(const QRect& pixels, QColor colour) {
     if (!painter_) return;
-    painter_->fillRect(pixels, colour);
-    dirty_ |= pixels;
+    const QRect kept = pixels & bar_;
+    if (kept.isEmpty()) return;
+    painter_->fillRect(kept, colour);
+    dirty_ |= kept;
 }
 
 void FormSurface::endDrawing() {
@@ -88,20 +90,22 @@ void FormSurface::endDrawing() {
 
 void FormSurface::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QRegion asked = event->region();
+    for (const QRect& plain : asked.subtracted(bar_)) painter.fillRect(plain, background_);
     const qreal ratio = image_.devicePixelRatio();
-    // Only the rectangles asked for, and in bands of a few rows: the toolkit
-    // hands a taller copy out to its helper threads, which costs more in
-    // waking them than it saves for a copy of this size, and leaves them to
-    // wake once more half a minute later to end.
-    // On a scaled screen a band is a whole number of image rows too.
+    // The bar in bands of a few rows: the toolkit hands a taller copy out to
+    // its helper threads, which costs more in waking them than it saves for a
+    // copy of this size, and leaves them to wake once more half a minute later
+    // to end. On a scaled screen a band is a whole number of image rows too.
     constexpr int kBandRows = 64;
     int band = std::max(1, static_cast<int>(kBandRows / ratio));
     while (band > 1 && std::abs(band * ratio - std::round(band * ratio)) > 1e-6) --band;
     if (std::abs(band * ratio - std::round(band * ratio)) > 1e-6) band = height();
-    for (const QRect& dirty : event->region()) {
+    for (const QRect& dirty : asked.intersected(bar_)) {
         for (int top = dirty.top(); top <= dirty.bottom(); top += band) {
             const QRect part(dirty.left(), top, dirty.width(), std::min(band, dirty.bottom() + 1 - top));
-            painter.drawImage(part, image_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+            painter.drawImage(part, image_,
+                              QRectF(QPointF(part.topLeft() - bar_.topLeft()) * ratio, QSizeF(part.size()) * ratio));
         }
     }
 }

@@ -61,11 +61,16 @@ namespace {
 
 const QRect kStatLevel = twipRect(1440, 4920, 6975, 255);
 
+// The EmotionBar shape's rectangle on the form, in pixels.
+QRect barGeometry() {
+    return twipRect(static_cast<int>(kEmotionBarShape.left), static_cast<int>(kEmotionBarShape.top),
+                    static_cast<int>(kEmotionBarShape.width), static_cast<int>(kEmotionBarShape.height));
+}
+
 }  // namespace
 
 QRect QuibWindow::moodGeometry() {
-    const QRect bar = twipRect(static_cast<int>(kEmotionBarShape.left), static_cast<int>(kEmotionBarShape.top),
-                               static_cast<int>(kEmotionBarShape.width), static_cast<int>(kEmotionBarShape.height));
+    const QRect bar = barGeometry();
     // The caption is right-aligned: its widest word reaches this far left.
     static const int widest = [] {
         const QFontMetrics metrics(defaultFont());
@@ -114,7 +119,7 @@ QuibWindow::~QuibWindow() {
 }
 
 void QuibWindow::createControls() {
-    surface_ = new FormSurface(clientGeometry().size(), formBackground(palette()), this);
+    surface_ = new FormSurface(clientGeometry().size(), barGeometry(), formBackground(palette()), this);
     setCentralWidget(surface_);
 
     check1_ = new QCheckBox(QStringLiteral("Clear"), surface_);
@@ -159,9 +164,7 @@ void QuibWindow::createControls() {
 
     // A shape that draws nothing: it only lends its rectangle to the bar.
     emotionBar_ = new EmotionBarShape(surface_);
-    emotionBar_->setGeometry(twipRect(static_cast<int>(kEmotionBarShape.left), static_cast<int>(kEmotionBarShape.top),
-                                      static_cast<int>(kEmotionBarShape.width),
-                                      static_cast<int>(kEmotionBarShape.height)));
+    emotionBar_->setGeometry(barGeometry());
 
     applyDesktopColours();
 
@@ -176,7 +179,7 @@ void QuibWindow::createControls() {
 
 void QuibWindow::applyDesktopColours() {
     const QColor background = formBackground(palette());
-    surface_->setBackground(background, emotionBar_->geometry());
+    surface_->setBackground(background);
     // The controls on the form inherit these; List1 keeps the desktop's list colours.
     QPalette form = surface_->palette();
     form.setColor(QPalette::Window, background);
