@@ -1,7 +1,8 @@
 # The Debian package quib_<version>_amd64.deb, made by CPack from what
 # `cmake --install` installs (`cpack --preset deb`). Its dependencies are
-# worked out from the programs by dpkg-shlibdeps (Qt, libstrophe0 for the XMPP
-# session, the C++ runtime).
+# worked out from the programs by dpkg-shlibdeps (Qt, the C++ runtime), but for
+# libstrophe0, which the XMPP session opens when it first signs in and so no
+# program links: it is named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quib)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -29,6 +30,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUIB_SITE_ADDRESS}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libstrophe0 (>= 0.12)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The windows are drawn in Liberation Sans where the font system offers no Arial;
 # in a Wayland session without XWayland they need Qt's Wayland plugin.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "messenger/xmpp/StropheLibrary.h"
 #include "messenger/xmpp/StropheStanza.h"
 
 namespace quib::xmpp {
@@ -23,13 +24,13 @@ thread_local StropheConnection* running = nullptr;
 void runOnce(StropheConnection* self, xmpp_ctx_t* context, unsigned long timeout) {
     StropheConnection* const outer = running;
     running = self;
-    xmpp_run_once(context, timeout);
+    strophe().xmpp_run_once(context, timeout);
     running = outer;
 }
 
 void initialiseOnce() {
     static const bool done = [] {
-        xmpp_initialize();
+        strophe().xmpp_initialize();
         return true;
     }();
     (void)done;
@@ -112,7 +113,7 @@ StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::
     initialiseOnce();
     log_.handler = onLog;
     log_.userdata = this;
-    context_ = xmpp_ctx_new(nullptr, &log_);
+    context_ = strophe().xmpp_ctx_new(nullptr, &log_);
 }
 
 StropheConnection::~StropheConnection() {
@@ -122,7 +123,7 @@ StropheConnection::~StropheConnection() {
         (void)runUntil([this] { return state_ == State::None; }, kClosingWait);
     }
     release();
-    if (context_ != nullptr) xmpp_ctx_free(context_);
+    if (context_ != nullptr) strophe().xmpp_ctx_free(context_);
     // The password goes with the settings; its copy is not left in freed memory.
     volatile char* p = settings_.password.data();
     for (std::size_t i = 0; i < settings_.password.size(); ++i) p[i] = 0;
@@ -131,7 +132,7 @@ StropheConnection::~StropheConnection() {
 void StropheConnection::release() {
     if (conn_ == nullptr) return;
     owners().erase(conn_);
-    xmpp_conn_release(conn_);
+    strophe().xmpp_conn_release(conn_);
     conn_ = nullptr;
     fd_ = -1;
 }
@@ -140,21 +141,21 @@ Outcome StropheConnection::connect() {
     if (state_ != State::None) return Outcome::failure("a connection to the server is already under way");
     // A fresh connection for every attempt: nothing of an ended one is carried into the next.
     release();
-    conn_ = xmpp_conn_new(context_);
+    conn_ = strophe().xmpp_conn_new(context_);
     if (conn_ == nullptr) return Outcome::failure("libstrophe could not make a connection");
     owners()[conn_] = this;
-    xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_MANDATORY_TLS | XMPP_CONN_FLAG_DISABLE_SM);
-    xmpp_conn_set_jid(conn_, settings_.address.c_str());
-    xmpp_conn_set_pass(conn_, settings_.password.c_str());
-    if (!settings_.caFile.empty()) xmpp_conn_set_cafile(conn_, settings_.caFile.c_str());
-    xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
-    xmpp_conn_set_sockopt_callback(conn_, onSocket);
-    xmpp_handler_add(conn_, onStanza, nullptr, nullptr, nullptr, this);
+    strophe().xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_MANDATORY_TLS | XMPP_CONN_FLAG_DISABLE_SM);
+    strophe().xmpp_conn_set_jid(conn_, settings_.address.c_str());
+    strophe().xmpp_conn_set_pass(conn_, settings_.password.c_str());
+    if (!settings_.caFile.empty()) strophe().xmpp_conn_set_cafile(conn_, settings_.caFile.c_str());
+    strophe().xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
+    strophe().xmpp_conn_set_sockopt_callback(conn_, onSocket);
+    strophe().xmpp_handler_add(conn_, onStanza, nullptr, nullptr, nullptr, this);
     certificateFailure_.clear();
     lastErrorArea_.clear();
     lastError_.clear();
     state_ = State::Connecting;
-    const int started = xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
+    const int started = strophe().xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
                                             settings_.port, onConnection, this);
     if (started != XMPP_EOK) {
         state_ = State::None;
@@ -169,25 +170,25 @@ Outcome StropheConnection::connect() {
 void StropheConnection::disconnect() {
     if (conn_ == nullptr || state_ == State::None || state_ == State::Closing) return;
     state_ = State::Closing;
-    xmpp_disconnect(conn_);
+    strophe().xmpp_disconnect(conn_);
 }
 
 void StropheConnection::send(const XmlElement& stanza) {
     if (conn_ == nullptr || state_ != State::SignedIn) return;
     xmpp_stanza_t* made = toStanza(context_, stanza);
-    xmpp_send(conn_, made);
-    xmpp_stanza_release(made);
+    strophe().xmpp_send(conn_, made);
+    strophe().xmpp_stanza_release(made);
 }
 
 std::size_t StropheConnection::queued() const {
     if (conn_ == nullptr || state_ == State::None) return 0;
-    const int length = xmpp_conn_send_queue_len(conn_);
+    const int length = strophe().xmpp_conn_send_queue_len(conn_);
     return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
 std::string StropheConnection::boundAddress() const {
     if (conn_ == nullptr || !signedIn_) return {};
-    const char* bound = xmpp_conn_get_bound_jid(conn_);
+    const char* bound = strophe().xmpp_conn_get_bound_jid(conn_);
     return bound != nullptr ? bound : "";
 }
 
@@ -212,7 +213,7 @@ XmppWait StropheConnection::waiting() const {
     if (conn_ == nullptr || state_ == State::None || fd_ < 0) return wait;
     wait.fd = fd_;
     wait.read = true;
-    wait.write = xmpp_conn_is_connecting(conn_) != 0 || queued() > 0;
+    wait.write = strophe().xmpp_conn_is_connecting(conn_) != 0 || queued() > 0;
     if (state_ != State::SignedIn) wait.timeout = kTimerStep;
     return wait;
 }
@@ -268,11 +269,11 @@ int StropheConnection::onSocket(xmpp_conn_t* conn, void* socket) {
     const auto found = owners().find(conn);
     if (found != owners().end()) found->second->fd_ = *static_cast<int*>(socket);
     // Keep-alive probes tell a server that vanished without a word from one that is only quiet.
-    return xmpp_sockopt_cb_keepalive(conn, socket);
+    return strophe().xmpp_sockopt_cb_keepalive(conn, socket);
 }
 
 int StropheConnection::onCertificateFailure(const xmpp_tlscert_t* cert, const char* error) {
-    const auto found = owners().find(xmpp_tlscert_get_conn(cert));
+    const auto found = owners().find(strophe().xmpp_tlscert_get_conn(cert));
     StropheConnection* const owner = found != owners().end() ? found->second : running;
     if (owner != nullptr) owner->certificateFailure_ = error != nullptr ? error : "not verified";
     return 0;  // never connect to a server whose certificate failed

@@ -4,6 +4,7 @@
 
 #include "messenger/xmpp/PasswordFile.h"
 #include "messenger/xmpp/StropheConnection.h"
+#include "messenger/xmpp/StropheLibrary.h"
 #include "messenger/xmpp/XmppAddress.h"
 #include "messenger/xmpp/XmppClient.h"
 
@@ -28,6 +29,7 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     if (address.value().resource.empty()) address.value().resource = kQuibResource;
     auto password = readPasswordFile(account_.passwordFile);
     if (!password) return Created::failure(password.error());
+    if (Outcome opened = openStrophe(); !opened) return Created::failure(opened);
 
     StropheSettings settings;
     settings.address = address.value().full();
