@@ -6,6 +6,7 @@
 #include "app/ProgramExit.h"
 #include "window/Controls.h"
 #include "window/FailureBox.h"
+#include "window/PaintHelpers.h"
 #include "window/QuibStyle.h"
 #include "window/QuibWindow.h"
 #include "window/StyleCacheRelease.h"
@@ -18,6 +19,7 @@ int runQuib(MessengerFactory& messenger, WindowMessages& windows, const std::fun
     // face, installed with Quib, rather than whatever the desktop falls back to.
     QApplication::setFont(defaultFont());
     useQuibStyle();
+    keepPaintHelpers();
     QPointer<QuibWindow> main = new QuibWindow(messenger, windows);
     if (created) created(*main);
     if (settings) main->useSettings(*settings);
