@@ -7,8 +7,11 @@
 #include <QMouseEvent>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <vector>
 
 #include "messenger/local/window/HistoryView.h"
@@ -128,6 +131,61 @@ TEST_F(HistoryViewTest, KeepsOnlyItsLatestParagraphsAndTheirTextInStep) {
     EXPECT_EQ(view.characterRect(0).topLeft().y(), 0) << "the oldest kept paragraph on the first line";
     EXPECT_EQ(view.offsetAt(view.characterRect(6).center()), 6);
     EXPECT_TRUE(view.characterRect(2).isEmpty()) << "the line break between two paragraphs is drawn nowhere";
+}
+
+// A message moves what is in view by a copy on the screen and draws only the
+// lines it brought: what the screen shows must be what drawing the whole view
+// anew shows, after every kind of append.
+TEST_F(HistoryViewTest, ShowsAfterEachMessageWhatAWholeRedrawShows) {
+    const auto settled = [] {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    QWidget* port = view.viewport();
+    const auto matchesRedraw = [&] {
+        settled();
+        const QRect area(port->mapTo(&view, QPoint(0, 0)), port->size());
+        const QImage shown = view.screen()->grabWindow(view.winId()).toImage().copy(
+            QRect(area.topLeft() * view.devicePixelRatio(), area.size() * view.devicePixelRatio()));
+        const QImage redrawn = port->grab().toImage();
+        return shown.convertToFormat(QImage::Format_RGB32) == redrawn.convertToFormat(QImage::Format_RGB32);
+    };
+    const QString wraps = "Ann: " + QString("words that wrap ").repeated(12);
+    view.setMaximumParagraphs(40);
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"the first lines, below nothing", [&] { view.append("Ann: hi\nMe: Hello "); }},
+        {"lines until the view is full and past it",
+         [&] {
+             for (int i = 0; i < 30; ++i) view.append(QString("Ann: %1\nMe: Hello ").arg(i));
+         }},
+        {"at the limit: as many lines go at the top as come at the end", [&] { view.append("Ann: hi\nMe: Hello "); }},
+        {"a paragraph of several lines at the limit", [&] { view.append(wraps); }},
+        {"more lines than the view holds", [&] { view.append(QString("Ann: line\n").repeated(39) + "Ann: end"); }},
+        {"scrolled back to the top while the top goes",
+         [&] {
+             view.verticalScrollBar()->setValue(0);
+             settled();
+             view.append("Ann: hi\nMe: Hello ");
+         }},
+        {"scrolled back to the middle, nothing in view changes",
+         [&] {
+             view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+             settled();
+             view.setMaximumParagraphs(0);
+             view.append("Ann: hi");
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_TRUE(matchesRedraw());
+    }
 }
 
 TEST_F(HistoryViewTest, TextIsSelectedWithTheMouseCopiedAndShownSelected) {

@@ -98,6 +98,8 @@ void HistoryView::rebreakAll() {
 
 void HistoryView::append(const QString& text) {
     const bool follow = showsEnd();
+    const long long shownFrom = droppedLines_ + topLine();
+    const long long existed = droppedLines_ + lineCount();
     const QStringList lines = text.split(QLatin1Char('\n'));
     // What a screen reader is told: the text as it joins the end (after a
     // line break if there was text before), and the oldest text it pushed out.
@@ -127,10 +129,13 @@ void HistoryView::append(const QString& text) {
         droppedChars_ += first.text.size() + 1;
         paragraphs_.pop_front();
     }
-    // Lines dropped above keep what is in view where it was.
+    // Lines dropped above keep what is in view where it was. The bar's moves
+    // here move nothing on the screen: what is in view moves once, below.
+    appending_ = true;
     if (dropped > 0 && !follow) verticalScrollBar()->setValue(std::max(0, topLine() - dropped));
     updateScrollRange(follow);
-    viewport()->update();
+    appending_ = false;
+    showMoved(shownFrom, existed);
     emit appended(std::max(0, paragraphCount() - static_cast<int>(lines.size())),
                   std::min(paragraphCount(), static_cast<int>(lines.size())));
     if (told) {
@@ -396,7 +401,27 @@ bool HistoryView::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void HistoryView::scrollContentsBy(int /*dx*/, int dy) { viewport()->scroll(0, dy * lineHeight_); }
+void HistoryView::showMoved(long long shownFrom, long long existed) {
+    // A line keeps its text once broken: what stays in view moves up by as
+    // many lines as the view went down (a copy on the screen; the toolkit
+    // draws the strip it uncovers at the bottom), and the lines that were not
+    // there before are drawn: a message at the end costs its own lines, not
+    // the whole view, also when as many lines go at the top.
+    const long long shown = droppedLines_ + topLine();
+    const long long moved = shown - shownFrom;
+    const int height = viewport()->height();
+    if (moved < 0 || moved >= height / lineHeight_) {
+        viewport()->update();
+        return;
+    }
+    if (moved > 0) viewport()->scroll(0, -static_cast<int>(moved) * lineHeight_);
+    const int top = static_cast<int>(std::clamp<long long>((existed - shown) * lineHeight_, 0, height));
+    if (top < height) viewport()->update(QRect(0, top, viewport()->width(), height - top));
+}
+
+void HistoryView::scrollContentsBy(int /*dx*/, int dy) {
+    if (!appending_) viewport()->scroll(0, dy * lineHeight_);
+}
 
 void HistoryView::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::Copy) {

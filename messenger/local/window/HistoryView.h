@@ -83,6 +83,10 @@ private:
     void breakParagraph(Paragraph& paragraph) const;
     void rebreakAll();
     void updateScrollRange(bool follow);
+    // After an append: what was in view from that line on (counted from the
+    // first paragraph ever appended) moved to where it is now shown, and the
+    // lines from existed on, which were not there, drawn.
+    void showMoved(long long shownFrom, long long existed);
     // The paragraph holding the line or the character, counted as the view counts them.
     int paragraphOfLine(int line) const;
     int paragraphOfChar(int offset) const;
@@ -99,6 +103,7 @@ private:
     int maximum_ = 0;
     int lineHeight_ = 1;
     int brokenAt_ = -1;  // the width the paragraphs were broken at
+    bool appending_ = false;
     // The selection's anchor and moving end, counted like firstChar.
     long long anchor_ = 0;
     long long cursor_ = 0;
