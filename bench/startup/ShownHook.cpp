@@ -6,6 +6,10 @@
 // (qtHookData, the table debuggers attach through) once the application
 // object exists; an event filter installed there sees the window's first
 // paint, and the exit is queued behind it so the paint is flushed first.
+// With QUIB_BENCH_SHOT set to a path prefix, the windows' pixels as the
+// window system holds them at that moment are written first, one image a
+// window in the order named (PREFIX-0.ppm, ...), so that a program and its
+// floor can be shown to put up the same pixels.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QList>
@@ -16,6 +20,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "bench/WindowPixels.h"
+
 // Declared by Qt in a private header; the indices are part of its tool interface.
 extern "C++" Q_CORE_EXPORT quintptr qtHookData[];
 
@@ -25,7 +31,7 @@ constexpr int kStartupHook = 5;
 
 class ShownWatcher final : public QObject {
 public:
-    explicit ShownWatcher(const QByteArray& names) : waiting_(names.split(',')) {}
+    explicit ShownWatcher(const QByteArray& names) : names_(names.split(',')), waiting_(names_) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -35,12 +41,20 @@ protected:
         if (waiting_.removeAll(static_cast<QWidget*>(watched)->window()->objectName().toUtf8()) > 0 &&
             waiting_.isEmpty()) {
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [] { _exit(0); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [this] { _exit(writeShots() ? 0 : 1); },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    bool writeShots() const {
+        const QString prefix = qEnvironmentVariable("QUIB_BENCH_SHOT");
+        return prefix.isEmpty() || quib::bench::writeWindowPixels(prefix, names_);
+    }
+
+    QList<QByteArray> names_;
     QList<QByteArray> waiting_;
 };
 

@@ -1,16 +1,16 @@
-// Times process start to windows shown for a program and for its floor, run
-// by turns so that both see the same machine. Each run is spawned with the
-// shown-hook preloaded, which ends the program once the named windows (WINDOWS,
-// separated by commas) have painted. Three clocks per run: the processor time
-// of the program (all its threads, from the reaped child's resource usage),
-// the processor time the X server spent meanwhile (when QUIB_BENCH_XSERVER_PID
-// names it; 0 otherwise), and the wall time from just before the spawn to the
-// reaped exit.
+// Times process start to windows shown for a program and its floors, run by
+// turns so that all see the same machine. Each run is spawned with the
+// shown-hook preloaded, which ends the program once the named windows
+// (WINDOWS, separated by commas) have painted. Three clocks per run: the
+// processor time of the program (all its threads, from the reaped child's
+// resource usage), the processor time the X server spent meanwhile (when
+// QUIB_BENCH_XSERVER_PID names it; 0 otherwise), and the wall time from just
+// before the spawn to the reaped exit.
 //
-//   quib_startup_timer RUNS HOOK WINDOWS PROGRAM [ARGS...] -- WINDOWS PROGRAM [ARGS...]
+//   quib_startup_timer RUNS HOOK WINDOWS PROGRAM [ARGS...] [-- WINDOWS PROGRAM [ARGS...]]...
 //
-// Prints one JSON object: the medians of each clock, and every run's
-// processor milliseconds (program plus X server).
+// Prints one JSON object: for each program, in the order given, the medians of
+// each clock and every run's processor milliseconds (program plus X server).
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -90,10 +90,9 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void printRuns(const char* key, const Program& program) {
-    std::printf("\"%s\": {\"windows\": \"%s\", \"cpu_ms\": %.3f, \"server_ms\": %.3f, \"wall_ms\": %.3f, "
-                "\"runs_ms\": [",
-                key, program.window.c_str(), median(program.cpuMs), median(program.serverMs), median(program.wallMs));
+void printRuns(const Program& program) {
+    std::printf("{\"windows\": \"%s\", \"cpu_ms\": %.3f, \"server_ms\": %.3f, \"wall_ms\": %.3f, \"runs_ms\": [",
+                program.window.c_str(), median(program.cpuMs), median(program.serverMs), median(program.wallMs));
     for (std::size_t i = 0; i < program.cpuMs.size(); ++i)
         std::printf("%s%.3f", i == 0 ? "" : ", ", program.cpuMs[i] + program.serverMs[i]);
     std::printf("]}");
@@ -102,52 +101,55 @@ void printRuns(const char* key, const Program& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 7) {
-        std::fprintf(stderr, "usage: %s RUNS HOOK WINDOWS PROGRAM [ARGS...] -- WINDOWS PROGRAM [ARGS...]\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s RUNS HOOK WINDOWS PROGRAM [ARGS...] [-- WINDOWS PROGRAM [ARGS...]]...\n",
+                     argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
     const std::string hook = argv[2];
-    Program subject;
-    Program floor;
-    Program* filling = &subject;
+    std::vector<Program> programs(1);
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0 && filling == &subject) {
-            filling = &floor;
-        } else if (filling->window.empty()) {
-            filling->window = argv[i];
+        if (std::strcmp(argv[i], "--") == 0) {
+            programs.emplace_back();
+        } else if (programs.back().window.empty()) {
+            programs.back().window = argv[i];
         } else {
-            filling->argv.emplace_back(argv[i]);
+            programs.back().argv.emplace_back(argv[i]);
         }
     }
-    if (runs < 1 || subject.argv.empty() || floor.argv.empty()) {
+    const bool complete =
+        std::all_of(programs.begin(), programs.end(), [](const Program& p) { return !p.argv.empty(); });
+    if (runs < 1 || !complete) {
         std::fprintf(stderr, "%s: nothing to run\n", argv[0]);
         return 2;
     }
-    // One untimed run each first, so neither pays alone for a cold disk cache.
-    if (!timeOnce(subject, hook).ok || !timeOnce(floor, hook).ok) {
-        std::fprintf(stderr, "%s: a program did not show its window\n", argv[0]);
-        return 1;
-    }
-    for (int i = 0; i < runs; ++i) {
-        // Turns alternate who goes first, so neither always follows the other.
-        Program* first = i % 2 == 0 ? &subject : &floor;
-        Program* second = i % 2 == 0 ? &floor : &subject;
-        for (Program* program : {first, second}) {
-            const Run run = timeOnce(*program, hook);
-            if (!run.ok) {
-                std::fprintf(stderr, "%s: %s did not show its windows\n", argv[0], program->argv[0].c_str());
-                return 1;
-            }
-            program->cpuMs.push_back(run.cpuMs);
-            program->serverMs.push_back(run.serverMs);
-            program->wallMs.push_back(run.wallMs);
+    // One untimed run each first, so that none pays alone for a cold disk cache.
+    for (const Program& program : programs) {
+        if (!timeOnce(program, hook).ok) {
+            std::fprintf(stderr, "%s: %s did not show its windows\n", argv[0], program.argv[0].c_str());
+            return 1;
         }
     }
-    std::printf("{");
-    printRuns("subject", subject);
-    std::printf(", ");
-    printRuns("floor", floor);
-    std::printf("}\n");
+    for (int i = 0; i < runs; ++i) {
+        // Each turn starts with the next program, so that none always follows the same other.
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            Program& program = programs[(static_cast<std::size_t>(i) + k) % programs.size()];
+            const Run run = timeOnce(program, hook);
+            if (!run.ok) {
+                std::fprintf(stderr, "%s: %s did not show its windows\n", argv[0], program.argv[0].c_str());
+                return 1;
+            }
+            program.cpuMs.push_back(run.cpuMs);
+            program.serverMs.push_back(run.serverMs);
+            program.wallMs.push_back(run.wallMs);
+        }
+    }
+    std::printf("{\"programs\": [");
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (k > 0) std::printf(", ");
+        printRuns(programs[k]);
+    }
+    std::printf("]}\n");
     return 0;
 }

@@ -1,8 +1,9 @@
 // One answered message through both of the windows that `quib` shows on the
 // built-in messenger: the main window (lookup, reply, the log's new line, the
-// bar redrawn) and the messenger's conversation window beside it (the
-// contact's line and Quib's reply appended), each repainted and flushed to the
-// window system. Built the way the program builds them, in the same order.
+// bar and its word redrawn) and the messenger's conversation window beside
+// it, with its hint line (the contact's line and Quib's reply appended), each
+// repainted and flushed to the window system. Built the way the program
+// builds them, in the same order.
 // The floor is MessageFloor.cpp; both are timed by MessageClock.h.
 #include <QApplication>
 
@@ -14,6 +15,7 @@
 #include "messenger/local/LocalMessenger.h"
 #include "messenger/local/LocalMessengerFactory.h"
 #include "messenger/local/window/BuiltinMessengerWindow.h"
+#include "window/BuiltinMessenger.h"
 #include "window/Controls.h"
 #include "window/QuibStyle.h"
 #include "window/QuibWindow.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     QApplication::setFont(quib::window::defaultFont());
     quib::window::useQuibStyle();
     quib::local::BuiltinMessengerWindow conversation(*messenger, u"Ann");
+    conversation.setHint(quib::window::newcomerHint());
     const QRect quibArea = quib::window::QuibWindow::clientGeometry();
     conversation.move(quibArea.right() + 40, quibArea.top());
     conversation.show();
@@ -35,8 +38,9 @@ int main(int argc, char** argv) {
     window->show();
     window->activateWindow();
 
-    // "hi" (+5) and "oops" (-5) move the level between 5 and 10 and back:
-    // both are answered and logged, and the bar's colour and word stay.
+    // "hi" (+5) and "oops" (-5) move the level between 0 and 5 and back:
+    // both are answered and logged, the bar's colour stays and its word
+    // changes (Ok, Normal).
     bool rise = true;
     std::size_t sent = 0;
     const std::size_t logged = window->core().List1().size();

@@ -13,7 +13,10 @@
 // scripts/bench. For profiling only: QUIB_BENCH_UNPAINTED names widget
 // classes (separated by commas; CLASS@WINDOW for those in the top-level
 // window of that object name only) whose paint events are dropped, to see
-// what a message would cost if those widgets were not redrawn.
+// what a message would cost if those widgets were not redrawn. With
+// QUIB_BENCH_SHOT set to a path prefix, the windows named in
+// QUIB_BENCH_WINDOW (separated by commas) are written as images once every
+// message is shown (bench/WindowPixels.h), to be compared with the floor's.
 #pragma once
 
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "bench/ProcessCpu.h"
+#include "bench/WindowPixels.h"
 
 namespace quib::bench {
 
@@ -129,6 +133,13 @@ int timeMessages(int argc, char** argv, Message&& message) {
         processUs.push_back((processCpuSeconds() - start) / static_cast<double>(count) * 1e6);
         changeUs.push_back(changing / static_cast<double>(count) * 1e6);
         serverUs.push_back((otherProcessCpuSeconds(server) - serverStart) / static_cast<double>(count) * 1e6);
+    }
+    if (const QString prefix = qEnvironmentVariable("QUIB_BENCH_SHOT"); !prefix.isEmpty()) {
+        settle();
+        if (!writeWindowPixels(prefix, qgetenv("QUIB_BENCH_WINDOW").split(','))) {
+            std::fprintf(stderr, "%s: the windows' pixels could not be written\n", argv[0]);
+            return 1;
+        }
     }
     std::printf("{\"platform\": \"%s\", \"messages\": %ld, \"process_us\": [",
                 QGuiApplication::platformName().toUtf8().constData(), count);

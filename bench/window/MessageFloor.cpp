@@ -1,122 +1,245 @@
 // The floor of one answered message through both windows: bare Qt making the
-// same visible changes in two windows of the same sizes, places and fonts.
-// In the first, two fills of the bar and one new text row in the list, all
-// drawn into the window's persistent image and repainted from it; in the
-// second, a text area scrolled up by two lines with the two new lines drawn.
-// Nothing else: no model, no layout of text beyond drawing it, no scroll bar.
+// same visible changes as quib, in two windows that show quib's pixels
+// (bench/FloorPainting.h; scripts/bench compares them once the messages are
+// shown). Per message, in the main window: the bar filled to the new level,
+// the caption's new word, and the reply log's new line at its end, the lines
+// before it moved up by a copy on the screen once the log is full; in the
+// conversation window: the contact's line and the reply, the lines before
+// them moved up by a copy. A scroll bar is drawn again only when its slider
+// moves, as quib's are. Nothing else: no widget inside the windows, no
+// layout, and of the texts only the lines in view.
 #include <QApplication>
-#include <QFont>
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
+#include <QEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 
+#include "bench/FloorPainting.h"
 #include "bench/window/MessageClock.h"
 
 namespace {
 
-// The main window's client area, the bar and the list, in pixels, as Quib lays them out.
-const QRect kClient(130, 130, 573, 399);
-const QRect kBar(520, 48, 41, 277);
-const QRect kList(2, 50, 509, 273);
+using namespace quib::bench::floor;
 
-class Surface final : public QWidget {
+// Where the bar's fill starts at the two levels the messages move between.
+constexpr int kCalmFillTop = 204;  // 0, at start and after "oops"
+constexpr int kOkFillTop = 201;    // 5, after "hi"
+
+// The lines of a view that shows the end of a text that only grows at the
+// end, and what a new line does to it on the screen.
+class FollowedLines {
 public:
-    Surface() : image_(kClient.size(), QImage::Format_RGB32) {
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(8);
-        setFont(font);
-        image_.fill(QColor(212, 208, 200));
-        QPainter(&image_).fillRect(kList, Qt::white);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFixedSize(kClient.size());
-        move(kClient.topLeft());
-        rowHeight_ = QFontMetrics(font).height();
-    }
+    FollowedLines(int lineHeight, int inView) : lineHeight_(lineHeight), inView_(inView) {}
 
-    void message(bool rise, const QString& row) {
-        const QRect fill(QPoint(520, rise ? 179 : 183), QPoint(560, 324));
-        const QRect text(kList.left(), kList.top() + (next_++ % (kList.height() / rowHeight_)) * rowHeight_,
-                         kList.width(), rowHeight_);
-        QPainter painter(&image_);
-        painter.fillRect(kBar, Qt::white);
-        painter.fillRect(fill, QColor(0, 0, 128));
-        painter.fillRect(text, Qt::white);
-        painter.setFont(font());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row);
-        painter.end();
-        update(kBar);
-        update(text);
-    }
+    // Counted from the first line ever added, dropped ones included.
+    long long top() const { return dropped_ + std::max(0LL, count_ - dropped_ - inView_); }
+    long long count() const { return count_; }
+    // The text of a line still kept; lines above the view are not.
+    const QString& line(long long index) const { return kept_[static_cast<std::size_t>(index - keptFrom_)]; }
+    bool has(long long index) const { return index >= keptFrom_ && index < count_; }
+    int y(long long index) const { return static_cast<int>((index - top()) * lineHeight_); }
 
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        for (const QRect& r : event->region()) painter.drawImage(r, image_, r);
+    void add(const QString& text) {
+        kept_.push_back(text);
+        ++count_;
+        // The lines in view, and the one below them that the bottom strip shows a part of.
+        while (static_cast<long long>(kept_.size()) > inView_ + 1) {
+            kept_.pop_front();
+            ++keptFrom_;
+        }
     }
+    // Lines that went at the top, as a history keeping a number of paragraphs drops them.
+    void drop(long long lines) { dropped_ += lines; }
+    long long dropped() const { return dropped_; }
 
 private:
-    QImage image_;
-    int rowHeight_ = 1;
-    int next_ = 0;
+    int lineHeight_;
+    long long inView_;
+    long long count_ = 0;
+    long long dropped_ = 0;
+    long long keptFrom_ = 0;
+    std::deque<QString> kept_;
 };
 
-// A text area that shows its latest lines at the bottom: a new line scrolls
-// the others up, and only the new lines are drawn.
-class TextArea final : public QWidget {
+// After lines were added: what was in view and stays moved up by a copy (the
+// uncovered strip is drawn by the toolkit), and the new lines drawn.
+void showAdded(QWidget& window, const QRect& area, int lineHeight, long long movedBy, int newY) {
+    const long long whole = area.height() / lineHeight;
+    if (movedBy >= whole) {
+        window.update(area);
+        return;
+    }
+    if (movedBy > 0) window.scroll(0, -static_cast<int>(movedBy) * lineHeight, area);
+    const int top = std::clamp(newY, 0, area.height());
+    if (top < area.height()) window.update(QRect(area.left(), area.top() + top, area.width(), area.height() - top));
+}
+
+class MainWindow final : public QWidget {
 public:
-    explicit TextArea(QWidget* parent) : QWidget(parent) {
+    MainWindow()
+        : rowHeight_(QFontMetrics(face(8, false)).height()),
+          page_(kLogInside.height() / rowHeight_),
+          log_(rowHeight_, page_) {
+        setObjectName(QStringLiteral("FloorMain"));
         setAttribute(Qt::WA_OpaquePaintEvent);
-        lineHeight_ = fontMetrics().height();
+        setFont(face(8, false));
+        setFixedSize(kMainSize);
     }
 
-    void append(const QString& first, const QString& second) {
-        for (const QString* line : {&first, &second}) {
-            lines_.push_back(*line);
-            if (lines_.size() > 64) lines_.pop_front();
+    void message(bool hi) {
+        fillTop_ = hi ? kOkFillTop : kCalmFillTop;
+        caption_ = hi ? QStringLiteral("Quib's is Ok") : QStringLiteral("Quib's is Normal");
+        update(kBar);
+        update(kCaption);
+        const bool hadBar = log_.count() > page_;
+        const long long shownFrom = log_.top();
+        const long long existed = log_.count();
+        log_.add(hi ? QStringLiteral("Ann: Hello ") : QStringLiteral("Ann: Oops What? What Did You Do :S"));
+        if (log_.count() > page_ && !hadBar) {
+            update(kLogInside);  // the bar comes, and every line is narrower
+        } else {
+            showAdded(*this, rows(), rowHeight_, log_.top() - shownFrom, log_.y(existed));
         }
-        scroll(0, -2 * lineHeight_);
+        if (log_.count() > page_) {
+            const QRect slider = sliderOf(*this, logBar(), static_cast<int>(log_.count() - page_), page_);
+            if (slider != slider_) update(logBar());
+            slider_ = slider;
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(event->rect(), Qt::white);
-        int bottom = height();
-        for (auto line = lines_.rbegin(); line != lines_.rend() && bottom > event->rect().top(); ++line) {
-            const QRect row(4, bottom - lineHeight_, width() - 8, lineHeight_);
-            if (row.intersects(event->rect())) painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, *line);
-            bottom -= lineHeight_;
+        const QRegion asked = event->region();
+        if (asked.intersects(kMenuBar)) menuBar(painter, *this);
+        formStill(painter, *this, asked);
+        if (asked.intersects(kBar)) bar(painter, fillTop_);
+        if (asked.intersects(kCaption)) caption(painter, *this, caption_);
+        const QRect area = rows();
+        const QRegion inside = asked.intersected(area);
+        if (!inside.isEmpty()) {
+            fill(painter, inside, palette().color(QPalette::Base));
+            const QRect dirty = inside.boundingRect();
+            for (long long row = log_.top() + (dirty.top() - area.top()) / rowHeight_;
+                 log_.has(row) && log_.y(row) + area.top() <= dirty.bottom(); ++row)
+                logRow(painter, *this, QRect(area.left(), area.top() + log_.y(row), area.width(), rowHeight_),
+                       log_.line(row));
         }
+        if (log_.count() > page_ && asked.intersects(logBar()))
+            scrollBar(painter, *this, logBar(), static_cast<int>(log_.count() - page_), page_);
     }
 
 private:
-    std::deque<QString> lines_;
-    int lineHeight_ = 1;
+    QRect rows() const {
+        return log_.count() > page_ ? kLogInside.adjusted(0, 0, -kScrollBarWidth, 0) : kLogInside;
+    }
+    static QRect logBar() {
+        return {kLogInside.right() + 1 - kScrollBarWidth, kLogInside.top(), kScrollBarWidth, kLogInside.height()};
+    }
+
+    int rowHeight_;
+    int page_;
+    FollowedLines log_;
+    QRect slider_;
+    int fillTop_ = kCalmFillTop;
+    QString caption_ = QStringLiteral("Quib's is Normal");
+};
+
+class ConversationWindow final : public QWidget {
+public:
+    ConversationWindow()
+        : lineHeight_(QFontMetrics(face(8, false)).lineSpacing()),
+          inView_(kHistoryLines.height() / lineHeight_),
+          lines_(lineHeight_, inView_) {
+        setObjectName(QStringLiteral("FloorConversation"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFont(face(8, false));
+        setFixedSize(kConversationSize);
+        for (const QString& paragraph : greeting()) add(paragraph);
+        slider_ = slider();
+    }
+
+    void message(bool hi) {
+        const long long shownFrom = lines_.top();
+        const long long existed = lines_.count();
+        add(hi ? QStringLiteral("Ann: hi") : QStringLiteral("Ann: oops"));
+        add(nickname() + (hi ? QStringLiteral(": Hello ") : QStringLiteral(": Oops What? What Did You Do :S")));
+        showAdded(*this, kHistoryLines, lineHeight_, lines_.top() - shownFrom, lines_.y(existed));
+        if (const QRect now = slider(); now != slider_) {
+            slider_ = now;
+            update(kHistoryBar);
+        }
+    }
+
+protected:
+    // The contact's box shows the focus only while the window is active, as a text box does.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange) update(kContactInput);
+        QWidget::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        const QRegion asked = event->region();
+        conversationStill(painter, *this, asked);
+        const QRegion inside = asked.intersected(kHistoryLines);
+        if (!inside.isEmpty()) {
+            fill(painter, inside, palette().color(QPalette::Base));
+            const QRect dirty = inside.boundingRect();
+            painter.setClipRegion(inside);
+            for (long long line = lines_.top() + (dirty.top() - kHistoryLines.top()) / lineHeight_;
+                 lines_.has(line) && lines_.y(line) + kHistoryLines.top() <= dirty.bottom(); ++line)
+                historyLine(painter, *this, kHistoryLines.top() + lines_.y(line), lines_.line(line));
+            painter.setClipping(false);
+        }
+        if (asked.intersects(kHistoryBar)) scrollBar(painter, *this, kHistoryBar, range(), inView_);
+    }
+
+private:
+    // A paragraph at the end, broken into lines once; beyond the history's
+    // 1000 paragraphs the oldest goes, with its lines.
+    void add(const QString& paragraph) {
+        int count = 0;
+        historyParagraph(*this, paragraph, [&](const QString& line) {
+            lines_.add(line);
+            ++count;
+        });
+        paragraphLines_.push_back(count);
+        if (paragraphLines_.size() > kParagraphs) {
+            lines_.drop(paragraphLines_.front());
+            paragraphLines_.pop_front();
+        }
+    }
+    int range() const { return static_cast<int>(std::max(0LL, lines_.count() - lines_.dropped() - inView_)); }
+    QRect slider() const { return sliderOf(*this, kHistoryBar, range(), inView_); }
+
+    static constexpr std::size_t kParagraphs = 1000;
+    int lineHeight_;
+    int inView_;
+    FollowedLines lines_;
+    std::deque<int> paragraphLines_;
+    QRect slider_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget conversation;
-    conversation.setGeometry(kClient.right() + 40, kClient.top(), 420, 440);
-    auto* area = new TextArea(&conversation);
-    area->setGeometry(11, 31, 398, 300);
+    ConversationWindow conversation;
+    conversation.move(kMainSize.width() + 170, 130);
     conversation.show();
-    Surface main;
+    MainWindow main;
+    main.move(130, 112);
     main.show();
+    main.activateWindow();
 
-    bool rise = true;
-    long n = 0;
-    const QString replies[] = {QStringLiteral("Quib: Hello "), QStringLiteral("Quib: Oops, Never Mind ")};
+    bool hi = true;
     return quib::bench::timeMessages(argc, argv, [&] {
-        const QString said = rise ? QStringLiteral("Ann: hi") : QStringLiteral("Ann: oops");
-        main.message(rise, QStringLiteral("Ann: ") + replies[rise ? 0 : 1] + QString::number(n++));
-        area->append(said, replies[rise ? 0 : 1]);
-        rise = !rise;
+        main.message(hi);
+        conversation.message(hi);
+        hi = !hi;
     });
 }
