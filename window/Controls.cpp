@@ -36,7 +36,12 @@ QFont defaultFont() {
     return font;
 }
 
-QIcon quibIcon() { return QIcon(QPixmap(quib_xpm)); }
+QIcon quibIcon() {
+    // Read from its picture once: both windows carry it, and so may About and
+    // Help. Kept for the whole run, and never destroyed after the toolkit is.
+    static const QIcon* const icon = new QIcon(QPixmap(quib_xpm));
+    return *icon;
+}
 
 QLabel* addLabel(QWidget* parent, const LabelLayout& layout) {
     auto* label = new QLabel(parent);
