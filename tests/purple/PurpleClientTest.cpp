@@ -664,6 +664,19 @@ TEST_F(PurpleClientTest, ARestoreTheClientCannotCarryOutIsKeptForWhenItIsBack) {
     }
 }
 
+TEST_F(PurpleClientTest, WhileQuibEndsARestoreIsNeitherCarriedOutNorKept) {
+    // Quib ends without restoring, as Exit does: a Restore asked for on the way out asks the client nothing.
+    auto client = started();
+    ASSERT_TRUE(client);
+    fake->isEnding = true;
+    const auto before = fake->calls.size();
+    EXPECT_TRUE(restore(*client).ok());
+    EXPECT_EQ(fake->calls.size(), before);
+    EXPECT_EQ(me().alias, u"Me [Quib Loaded]");
+    EXPECT_EQ(fake->currentStatusType, 5);
+    EXPECT_TRUE(notices.empty()) << "nothing is kept for later, so nothing is said";
+}
+
 TEST_F(PurpleClientTest, ARestoreTheClientRefusesStillFails) {
     auto client = started();
     ASSERT_TRUE(client);
