@@ -150,6 +150,14 @@ TEST_F(XmppClientTest, StartUpFailsWithTheReasonTheConnectionGave) {
         // Start-up does not try again: the program ends with the reason.
         EXPECT_EQ(refusing.attempts, 1);
     }
+    // A connection that cannot even begin fails start-up with its own reason, and is not tried again either.
+    fakes::FakeXmppConnection unstartable;
+    unstartable.refuseToStart = true;
+    auto session = std::make_shared<XmppClient>(unstartable, XmppAddress{"me", "example.org", "quib"}, nullptr);
+    const Outcome started = session->start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error(), "refused to start");
+    EXPECT_FALSE(session->wakeAt().has_value());
 }
 
 TEST_F(XmppClientTest, ASilentServerFailsTheReadInsteadOfHanging) {
