@@ -72,16 +72,19 @@ async def answered_round(subject, contact, messages):
 
 
 async def measure(contact, subjects):
+    # Each round's median, so that a round slowed by the machine counts as one round.
     result = {s.name: [] for s in subjects}
     for turn in range(OPTIONS.rounds):
         for subject in round_trips.rotated(subjects, turn):
             await subject.start(contact)
             try:
                 await answered_round(subject, contact, 10)  # untimed: caches and the connection warm
-                result[subject.name] += [t * 1e3 for t in await answered_round(subject, contact, OPTIONS.messages)]
+                times = await answered_round(subject, contact, OPTIONS.messages)
+                result[subject.name].append(statistics.median(times) * 1e3)
             finally:
                 await subject.stop(contact)
-    return {name: {"median_ms": statistics.median(times), "messages": len(times)} for name, times in result.items()}
+    return {name: {"median_ms": statistics.median(rounds), "least_ms": min(rounds), "most_ms": max(rounds),
+                   "messages": len(rounds) * OPTIONS.messages} for name, rounds in result.items()}
 
 
 async def idle(contact, subject):
