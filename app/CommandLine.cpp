@@ -45,6 +45,10 @@ std::string versionLine(std::string_view program) {
     return std::string(program) + " " + std::string(build::kVersion) + "\n";
 }
 
+std::string helpPointer(std::string_view program) {
+    return "Try \"" + std::string(program) + " --help\" for the options.\n";
+}
+
 Outcome parseCommandLine(std::span<const std::string_view> arguments, std::span<const CommandOption> options) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];

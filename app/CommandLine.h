@@ -28,6 +28,8 @@ CommandOption helpOption(bool& asked);
 CommandOption versionOption(bool& asked);
 // What --version prints: "PROGRAM VERSION" and a line break.
 std::string versionLine(std::string_view program);
+// The one line after a command line not understood, pointing at --help rather than printing it all.
+std::string helpPointer(std::string_view program);
 
 // The arguments after the program's name. A failure names the offending argument.
 Outcome parseCommandLine(std::span<const std::string_view> arguments, std::span<const CommandOption> options);

@@ -96,6 +96,8 @@ std::string usage() {
            "own XMPP session when --jid is given, else on the built-in messenger: you are\n"
            "signed in as TEXT (default \"Me\") with one contact NAME (default \"Ann\")\n"
            "whose conversation window is open.\n"
+           "Quib answers your contacts as you: on Pidgin, Finch or XMPP its greeting and\n"
+           "replies go out from your own account, in your name, as if you had typed them.\n"
            "\n"
            "  --json              read and write one JSON object a line, for scripts\n"
            "  --messenger NAME    builtin, purple (Pidgin or Finch), xmpp (Quib's own\n"

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     auto parsed = parseArguments(arguments);
     if (!parsed) {
-        std::cerr << "quib-console: " << parsed.error() << "\n\n" << usage();
+        std::cerr << "quib-console: " << parsed.error() << "\n" << helpPointer("quib-console");
         return kExitUsage;
     }
     const ConsoleOptions& options = parsed.value();

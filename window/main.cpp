@@ -4,14 +4,17 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/AttachingFactory.h"
 #include "app/CommandLine.h"
+#include "app/ConsoleHint.h"
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
 #include "app/XmppOptions.h"
@@ -36,6 +39,8 @@ std::string usage() {
            "Quib in its own window, on Pidgin or Finch when either is running (over\n"
            "D-Bus), else on its own XMPP session when --jid is given, else on the\n"
            "built-in messenger, whose conversation window opens beside Quib's.\n"
+           "Quib answers your contacts as you: on Pidgin, Finch or XMPP its greeting and\n"
+           "replies go out from your own account, in your name, as if you had typed them.\n"
            "\n"
            "  --messenger NAME    builtin, purple (Pidgin or Finch), xmpp (Quib's own\n"
            "                      session) or auto (the default)\n"
@@ -54,7 +59,8 @@ std::string usage() {
            "$XDG_CONFIG_HOME/quib/quib.conf (~/.config/quib/quib.conf).\n"
            "\n"
            "An option's value may also follow an equals sign (--messenger=builtin).\n"
-           "Quib needs a display (X11 or Wayland); quib-console runs it in a terminal.\n"
+           "Quib needs a display (X11 or Wayland); quib-console (scripts/run-console in\n"
+           "the project folder) runs it in a terminal.\n"
            "\n"
            "Quib ends when its window is closed (File > Exit) or on SIGINT, SIGTERM or\n"
            "SIGHUP, leaving your nickname as it is: Restore Original Nickname (F5) puts it\n"
@@ -66,7 +72,9 @@ std::string usage() {
            "away or there is no display, 2 for a command line not understood.\n";
 }
 
-void noDisplay() { std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n"; }
+// Said when there is no display: Quib in a terminal as this user runs it, worked out before the toolkit starts.
+std::string noDisplayText;
+void noDisplay() { std::cerr << noDisplayText; }
 
 // While the application object opens the display, what the toolkit says is
 // held back: a display that is named but does not answer ends in a fatal
@@ -110,12 +118,18 @@ int main(int argc, char** argv) {
     if (parsed && !help && !version) parsed = readSettingsAccount(xmpp, config);
     if (parsed && !help && !version) parsed = checkXmppAccount(xmpp, choice);
     if (!parsed) {
-        std::cerr << "quib: " << parsed.error() << "\n\n" << usage();
+        std::cerr << "quib: " << parsed.error() << "\n" << helpPointer("quib");
         return kExitUsage;
     }
     if (help || version) {
         std::cout << (help ? usage() : versionLine("quib"));
         return outputFailed("quib", std::cout, std::cerr) ? kExitFailure : kExitSuccess;
+    }
+    {
+        std::error_code unread;
+        const char* path = std::getenv("PATH");
+        noDisplayText = noDisplayLine(
+            programPlace(std::filesystem::read_symlink("/proc/self/exe", unread).string(), path ? path : ""));
     }
     const window::DisplayEnvironment environment = window::displayEnvironment();
     if (!window::displayNamed(environment)) {

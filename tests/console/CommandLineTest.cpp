@@ -1,6 +1,6 @@
 // Both programs' command lines, which one parser reads: --help, --version, a
-// value apart or after "=", an unknown or malformed option named with exit 2,
-// and quib without a display.
+// value apart or after "=", an unknown or malformed option named with exit 2
+// and a pointer at --help, and quib without a display.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -84,6 +84,8 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
             for (std::size_t end; (end = shown.out.find('\n', begin)) != std::string::npos; begin = end + 1)
                 EXPECT_LE(end - begin, 80U) << program.name << ": " << shown.out.substr(begin, end - begin);
             EXPECT_EQ(shown.err, "") << program.name;
+            // Whoever reads only this must learn that the replies go out in their name.
+            EXPECT_NE(shown.out.find("Quib answers your contacts as you"), std::string::npos) << program.name;
         }
         const Ran version = run(program.path, {"--version"}, kNoDisplay);
         EXPECT_EQ(version.exitCode, 0) << program.name;
@@ -129,7 +131,9 @@ TEST_F(CommandLine, AnOptionNotUnderstoodIsNamedWithExitTwo) {
         for (const Case& c : cases) {
             const Ran refused = run(program.path, c.arguments, kNoDisplay);
             EXPECT_EQ(refused.exitCode, 2) << program.name << " " << c.arguments.back();
-            EXPECT_TRUE(refused.err.starts_with(program.name + ": " + c.message + "\n")) << refused.err;
+            // The error and one line pointing at --help, not the whole usage.
+            EXPECT_EQ(refused.err,
+                      program.name + ": " + c.message + "\nTry \"" + program.name + " --help\" for the options.\n");
             EXPECT_EQ(refused.err.find("s3cret"), std::string::npos) << "the password is not echoed";
             EXPECT_EQ(refused.out, "") << program.name;
         }
@@ -156,7 +160,9 @@ TEST_F(CommandLine, QuibWithoutADisplaySaysSoInOneLineWithExitOne) {
           {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=wayland", "DISPLAY=:0"}}) {
         const Ran refused = run(window, {"--messenger", "builtin"}, environment);
         EXPECT_EQ(refused.exitCode, 1) << environment[1];
-        EXPECT_EQ(refused.err, "quib: cannot open a display; quib-console runs Quib in a terminal\n")
+        // This quib runs from a build of the project, with no quib-console beside it.
+        EXPECT_EQ(refused.err,
+                  "quib: cannot open a display; scripts/run-console in the project folder runs Quib in a terminal\n")
             << environment[1];
     }
 }

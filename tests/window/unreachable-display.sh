@@ -11,7 +11,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A private runtime folder, in which no compositor's socket lies.
 mkdir -m 700 "$work/runtime"
-expected="quib: cannot open a display; quib-console runs Quib in a terminal"
+# This quib runs from a build of the project.
+expected="quib: cannot open a display; scripts/run-console in the project folder runs Quib in a terminal"
 failed=0
 check() {
   local name=$1
