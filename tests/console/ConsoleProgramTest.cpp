@@ -3,7 +3,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -79,8 +82,8 @@ TEST_F(ConsoleProgram, ExitCodesTellStartUpFailuresFromBadArguments) {
         {{"--json", "--fail", "localNickname"}, 1, {}, "nickname"},
         {{"--json", "--fail", "setNickname"}, 1, {}, "nickname"},
         {{"--json", "--fail", "setStatus", "--fail", "sendText"}, 1, {"nickname"}, "status"},
-        {{"--json", "--fail", "create"}, 2, {}, "usage"},
-        {{"--json", "--fail"}, 2, {}, "usage"},
+        {{"--json", "--fail", "create"}, 2, {}, "--fail: unknown operation \"create\""},
+        {{"--json", "--fail"}, 2, {}, "--fail needs an operation"},
         {{"--json", "--verbose"}, 2, {}, "--verbose"},
         // Without input the built-in messenger's contact could never write.
         {{"--json", "--no-input"}, 2, {}, "--no-input runs Quib's own XMPP session only"},
@@ -100,6 +103,11 @@ TEST_F(ConsoleProgram, ExitCodesTellStartUpFailuresFromBadArguments) {
         EXPECT_NE(err.find(c.errorMentions), std::string::npos) << name << ": " << err;
         if (c.exitCode == 1) {
             EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+        }
+        // A command line not understood: its error and where to look, not the whole usage.
+        if (c.exitCode == 2 && name != "--no-input") {
+            EXPECT_TRUE(err.ends_with("\nTry \"quib-console --help\" for the options.\n")) << name << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << name << ": " << err;
         }
     }
 }
@@ -249,18 +257,56 @@ TEST_F(ConsoleProgram, ABrokenPipeIsSaidOnStandardErrorWithExitOne) {
     }
 }
 
-// A session bus of the test's own, for as long as it lives; no address when dbus-daemon is missing.
+// A session bus of the test's own, for as long as it lives, its socket in a
+// folder of the test's own (the session's default would be in /tmp); no
+// address when dbus-daemon is missing. It is ended with SIGTERM, on which the
+// daemon removes its socket, and the folder goes with it.
 class PrivateBus {
 public:
-    PrivateBus() : daemon_("/usr/bin/dbus-daemon", {"--session", "--nofork", "--print-address=1"}) {
-        if (!daemon_.running()) return;
-        if (const auto address = daemon_.readLine()) address_ = *address;
+    PrivateBus() : folder_(ownFolder()), daemon_("/usr/bin/dbus-daemon", arguments(folder_)) {
+        if (folder_.empty() || !daemon_.running()) return;
+        const auto address = daemon_.readLine();
+        // The address is printed before the daemon takes SIGTERM as its end: it is ready once it answers.
+        if (address && answers(*address)) address_ = *address;
     }
+    ~PrivateBus() {
+        end();
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    // Ends the daemon as a session ends it; once is enough.
+    void end() {
+        if (ended_ || !daemon_.running()) return;
+        ended_ = true;
+        daemon_.signal(SIGTERM);
+        std::string said;
+        daemon_.waitForExit(said);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
     const std::string& address() const { return address_; }
+    const std::string& folder() const { return folder_; }
 
 private:
+    static std::string ownFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bus.XXXXXX").string();
+        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    }
+    static bool answers(const std::string& address) {
+        Child asked("/usr/bin/dbus-send", {"--bus=" + address, "--print-reply", "--dest=org.freedesktop.DBus",
+                                           "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"});
+        std::vector<std::string> out;
+        std::string err;
+        return asked.running() && asked.finish(out, err) == 0;
+    }
+    static std::vector<std::string> arguments(const std::string& folder) {
+        return {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + folder + "/socket"};
+    }
+
+    std::string folder_;
     Child daemon_;
     std::string address_;
+    bool ended_ = false;
 };
 
 TEST_F(ConsoleProgram, AClosedStandardInputIsTheEndOfInput) {
@@ -291,6 +337,22 @@ TEST_F(ConsoleProgram, AClosedStandardInputIsTheEndOfInput) {
         EXPECT_EQ(err, "quib-console: attached to the built-in messenger\n") << c.name;
     }
     EXPECT_FALSE(bus.address().empty()) << "no session bus of its own: only the built-in messenger was tried";
+    EXPECT_EQ(bus.address().rfind("unix:path=" + bus.folder() + "/socket", 0), 0U) << bus.address();
+}
+
+// The bus ends as the daemon should, by SIGTERM, on which it takes its socket away itself; its folder goes after.
+TEST_F(ConsoleProgram, APrivateBusLeavesNoSocketBehind) {
+    std::string folder;
+    {
+        PrivateBus bus;
+        ASSERT_FALSE(bus.address().empty()) << "no dbus-daemon";
+        folder = bus.folder();
+        const std::string socket = folder + "/socket";
+        ASSERT_TRUE(std::filesystem::exists(socket));
+        bus.end();
+        EXPECT_FALSE(std::filesystem::exists(socket)) << "the daemon did not end cleanly";
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }
 
 // A message from a contact whose long name is in two events of the answer:

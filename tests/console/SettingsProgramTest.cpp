@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ protected:
                                  const std::string& window = {}) {
         std::vector<std::string> texts = {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "QT_QPA_PLATFORM=offscreen"};
         if (withXdg) texts.push_back("XDG_CONFIG_HOME=" + xdg.string());
+        // The runtime and temporary folders of the test's own, or Qt would make its runtime folder in /tmp.
+        for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+            if (const char* value = std::getenv(name)) texts.push_back(std::string(name) + "=" + value);
         std::vector<char*> env;
         for (std::string& text : texts) env.push_back(text.data());
         env.push_back(nullptr);

@@ -53,8 +53,10 @@ if [[ $mode == xwayland ]]; then
   wait_for 200 managed || fail "weston's X window manager did not start"
 fi
 
-# A private session bus, on which the accessibility bus starts when quib asks for it.
-dbus-daemon --session --fork --print-address=5 --print-pid=6 5>"$work/bus.address" 6>"$work/bus.pid"
+# A private session bus, its socket in the test's folder, on which the accessibility bus starts when quib
+# asks for it.
+dbus-daemon --session --fork --address="unix:path=$work/bus" --print-address=5 --print-pid=6 \
+  5>"$work/bus.address" 6>"$work/bus.pid"
 pids+=("$(cat "$work/bus.pid")")
 DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus.address")
 export DBUS_SESSION_BUS_ADDRESS
