@@ -6,6 +6,15 @@ namespace quib {
 
 namespace {
 
+// One edge of keptOnArea: where a span of `size` from `start` goes on the area from `areaStart`, of `areaSize`,
+// with the kept part from `keepStart` to `keepEnd`.
+int keptStart(int start, int size, int keepStart, int keepEnd, int areaStart, int areaSize) {
+    if (size <= areaSize) return std::max(areaStart, std::min(start, areaStart + areaSize - size));
+    const int byKeepEnd = areaStart + areaSize - (keepEnd - start);
+    const int byKeepStart = areaStart - (keepStart - start);
+    return std::max(byKeepStart, std::min(areaStart, byKeepEnd));
+}
+
 long long overlap(const PixelRect& a, const PixelRect& b) {
     const long long w = std::max(0, std::min(a.right(), b.right()) - std::max(a.left, b.left));
     const long long h = std::max(0, std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top));
@@ -67,6 +76,12 @@ PixelRect besideRect(const BesidePlace& place) {
     }
     return {area.left, area.top, std::max(place.minimum.width, std::min(width, area.width)),
             std::max(place.minimum.height, std::min(height, area.height))};
+}
+
+PixelRect keptOnArea(const PixelRect& frame, const PixelRect& keepInView, const PixelRect& available) {
+    return {keptStart(frame.left, frame.width, keepInView.left, keepInView.right(), available.left, available.width),
+            keptStart(frame.top, frame.height, keepInView.top, keepInView.bottom(), available.top, available.height),
+            frame.width, frame.height};
 }
 
 }  // namespace quib

@@ -50,4 +50,12 @@ struct BesidePlace {
 // and never smaller than its minimum.
 PixelRect besideRect(const BesidePlace& place);
 
+// Quib's own window (its frame) moved onto the available area when it does
+// not fit there at its fixed place: along each edge, the least move that
+// brings it whole onto the area; where it is larger than the area, its top or
+// left edge at the area's, moved back as far as it takes to bring `keepInView`
+// (the bar and its word, where the frame lies now) onto the area, and no
+// further than that part's own start.
+PixelRect keptOnArea(const PixelRect& frame, const PixelRect& keepInView, const PixelRect& available);
+
 }  // namespace quib

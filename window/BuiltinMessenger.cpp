@@ -49,13 +49,14 @@ private:
     // then never over the mood bar and its word. A window manager's frame is
     // known only once a window is shown: at least a title bar and thin
     // borders are allowed for, around this window and around Quib's, whose
-    // menu bar lies above its client area too.
+    // menu bar lies above its client area too, where Quib's window opens (kept
+    // on the screen when it does not fit at its fixed place).
     void placeBesideQuib() {
         // A Wayland compositor places every window itself and hears of no
         // place asked for: the window keeps its size and goes where it is put.
         if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
-        const QRect quib = QuibWindow::clientGeometry();
-        const QScreen* screen = QGuiApplication::screenAt(quib.center());
+        const QRect quibFrame = QuibWindow::openingFrameGeometry();
+        const QScreen* screen = QGuiApplication::screenAt(quibFrame.center());
         if (screen == nullptr) screen = QGuiApplication::primaryScreen();
         if (screen == nullptr) return;
         // Asked before the native window exists, so that the window system
@@ -63,7 +64,6 @@ private:
         // a window manager places a window made without one as it likes.
         const int titleBar = window_.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window_);
         const QMargins frame(4, titleBar, 4, 4);
-        const QRect quibFrame = quib.marginsAdded(frame + QMargins(0, QuibWindow::menuBarHeight(), 0, 0));
         const QSize around(frame.left() + frame.right(), frame.top() + frame.bottom());
         const QSize wanted = window_.size() + around;
         window_.setMinimumWidth(kNarrowest);

@@ -7,11 +7,15 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
+#include "app/Beside.h"
 #include "app/ProgramExit.h"
 #include "common/BuildSettings.h"
 #include "common/Utf.h"
@@ -59,6 +63,14 @@ QRect QuibWindow::clientGeometry() { return twipRect(1950, 1950, 8595, 5985); }
 
 namespace {
 
+// What a window manager's frame adds around the window, and the menu bar above the client area.
+QMargins frameAround() {
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {4, titleBar + QuibWindow::menuBarHeight(), 4, 4};
+}
+
+PixelRect pixels(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
 const QRect kStatLevel = twipRect(1440, 4920, 6975, 255);
 
 // The EmotionBar shape's rectangle on the form, in pixels.
@@ -69,7 +81,10 @@ QRect barGeometry() {
 
 }  // namespace
 
-QRect QuibWindow::moodGeometry() {
+namespace {
+
+// The mood bar and the widest of its words, in the client area.
+QRect moodInClient() {
     const QRect bar = barGeometry();
     // The caption is right-aligned: its widest word reaches this far left.
     static const int widest = [] {
@@ -80,8 +95,27 @@ QRect QuibWindow::moodGeometry() {
         return std::min(most, kStatLevel.width());
     }();
     const QRect word(kStatLevel.right() + 1 - widest, kStatLevel.top(), widest, kStatLevel.height());
-    return (bar | word).translated(clientGeometry().topLeft());
+    return bar | word;
 }
+
+}  // namespace
+
+QRect QuibWindow::moodGeometry() { return moodInClient().translated(openingClientGeometry().topLeft()); }
+
+QRect QuibWindow::openingClientGeometry() {
+    const QRect fixed = clientGeometry();
+    // A Wayland compositor places every window itself.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return fixed;
+    const QScreen* screen = QGuiApplication::screenAt(fixed.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return fixed;
+    const QRect frame = fixed.marginsAdded(frameAround());
+    const QRect mood = moodInClient().translated(fixed.topLeft());
+    const PixelRect kept = keptOnArea(pixels(frame), pixels(mood), pixels(screen->availableGeometry()));
+    return fixed.translated(kept.left - frame.left(), kept.top - frame.top());
+}
+
+QRect QuibWindow::openingFrameGeometry() { return openingClientGeometry().marginsAdded(frameAround()); }
 
 int QuibWindow::menuBarHeight() {
     // A menu bar's items are the menu font's height with the style's margins around them.
@@ -106,7 +140,7 @@ QuibWindow::QuibWindow(MessengerFactory& messenger, WindowMessages& windows, QWi
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     layout()->activate();
     QRect frame = geometry();
-    frame.moveTopLeft(clientGeometry().topLeft() - surface_->pos());
+    frame.moveTopLeft(openingClientGeometry().topLeft() - surface_->pos());
     setGeometry(frame);
 
     qApp->installEventFilter(this);

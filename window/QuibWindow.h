@@ -31,10 +31,17 @@ class WatchedSettings;
 class QuibWindow final : public QMainWindow, public BarCanvas, private ClearBox {
     Q_OBJECT
 public:
-    // The client area below the menu bar, in pixels on the screen.
+    // The client area below the menu bar at its fixed place, in pixels on the screen.
     static QRect clientGeometry();
+    // Where the client area opens: at its fixed place, or, where the window
+    // does not fit there on the screen's available area, kept on that area
+    // with the bar and its word in view. Known before the window exists: a
+    // title bar and thin borders are allowed for around it.
+    static QRect openingClientGeometry();
+    // The window's frame around openingClientGeometry(), its menu bar, title bar and borders included.
+    static QRect openingFrameGeometry();
     // The mood bar and the widest of the words under it, in pixels on the
-    // screen: what another window must leave in sight.
+    // screen where the window opens: what another window must leave in sight.
     static QRect moodGeometry();
     // The menu bar's height above the client area, before the window exists.
     static int menuBarHeight();

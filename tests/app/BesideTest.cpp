@@ -126,6 +126,58 @@ TEST(Beside, ThePlacesThemselves) {
     }
 }
 
+TEST(Beside, QuibsWindowStaysAtItsPlaceWhereItFitsAndIsKeptOnTheAreaWhereNot) {
+    // Relative to Quib's frame, the bar and its word lie from x 455 to 565 and y 92 to 389.
+    const std::vector<PlaceCase> cases = {
+        {"1280x1024: at its fixed place", {0, 0, 1280, 1024}, kQuib},
+        {"1024x768: at its fixed place", {0, 0, 1024, 768}, kQuib},
+        {"exactly whole at its place", {0, 0, 707, 533}, kQuib},
+        {"a pixel too narrow: a pixel to the left", {0, 0, 706, 533}, {125, 86, 581, 447}},
+        {"a panel on the left over its place: right of the panel", {200, 0, 824, 768}, {200, 86, 581, 447}},
+        {"a panel on top below its place: under the panel", {0, 100, 1024, 668}, {126, 100, 581, 447}},
+        {"1024x768 at 1.5: whole, up and to the left", {0, 0, 682, 512}, {101, 65, 581, 447}},
+        {"1024x768 at 2, larger than the screen: the bar and word just in view", {0, 0, 512, 384},
+         {-53, -5, 581, 447}},
+        {"only taller than the area: the word's foot at the area's", {0, 0, 1024, 300}, {126, -89, 581, 447}},
+        {"narrower than the bar and word: their start at the area's", {0, 0, 100, 1024}, {-455, 86, 581, 447}},
+        {"a screen that starts elsewhere, larger than it", {1920, 200, 512, 384}, {1867, 195, 581, 447}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keptOnArea(kQuib, kClear, c.available), c.expected);
+    }
+}
+
+TEST(Beside, BesideQuibsWindowKeptOnTheAreaTheBarAndWordStayInSight) {
+    const std::vector<std::pair<PixelSize, PixelSize>> sizes = {{kWanted, kMinimum}, {{600, 700}, {320, 360}}};
+    for (const auto& [wanted, minimum] : sizes) {
+        for (const Screen& screen : screens()) {
+            for (const Panel& panel : kPanels) {
+                const PixelRect area = less(screen.whole, panel);
+                SCOPED_TRACE(screen.name + ", " + panel.side + ", " + std::to_string(wanted.width));
+                const PixelRect quib = keptOnArea(kQuib, kClear, area);
+                const PixelRect clear{kClear.left + quib.left - kQuib.left, kClear.top + quib.top - kQuib.top,
+                                      kClear.width, kClear.height};
+                EXPECT_TRUE(area.contains(clear)) << "the bar and word on the screen";
+                if (kQuib.width <= area.width && kQuib.height <= area.height) {
+                    EXPECT_TRUE(area.contains(quib));
+                }
+                const PixelRect got = besideRect({.anchor = quib, .keepClear = clear, .wanted = wanted,
+                                                  .minimum = minimum, .available = area, .gap = kGap});
+                EXPECT_FALSE(got.intersects(clear)) << ::testing::PrintToString(got);
+            }
+        }
+    }
+    // At 2 on 1024x768 Quib's window is larger than the screen: the conversation goes over its log.
+    const PixelRect small{0, 0, 512, 384};
+    const PixelRect quib = keptOnArea(kQuib, kClear, small);
+    const PixelRect clear{402, 173, kClear.width, kClear.height};
+    EXPECT_EQ(quib, (PixelRect{-53, -5, 581, 447}));
+    EXPECT_EQ(besideRect({.anchor = quib, .keepClear = clear, .wanted = kWanted, .minimum = kMinimum,
+                          .available = small, .gap = kGap}),
+              (PixelRect{0, 0, 402, 384}));
+}
+
 TEST(Beside, BelowTheBarWhenNeitherSideOfItHasRoom) {
     // A kept part across the whole width of a narrow screen leaves only below or above it.
     const PixelRect area{0, 0, 400, 900};

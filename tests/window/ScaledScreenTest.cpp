@@ -61,13 +61,26 @@ TEST(ScaledScreen, TheMessengersWindowLiesWholeOnTheScreen) {
     }
 }
 
-TEST(ScaledScreen, QuibsOwnWindowsKeepTheirPlaces) {
+TEST(ScaledScreen, QuibsOwnWindowsKeepTheirPlacesWhereTheyFit) {
     fakes::FakeFactory factory;
     fakes::NoWindows windows;
     QuibWindow main(factory, windows);
     main.setAttribute(Qt::WA_DeleteOnClose, false);
     main.show();
-    EXPECT_EQ(main.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(130, 130));
+    const QPoint client = main.centralWidget()->mapToGlobal(QPoint(0, 0));
+    // Where its frame fits at its fixed place, it is there; else it is kept on the screen.
+    if (screenArea().contains(QuibWindow::clientGeometry().marginsAdded(QMargins(4, 60, 4, 4)))) {
+        EXPECT_EQ(client, QPoint(130, 130));
+    } else {
+        EXPECT_NE(client, QPoint(130, 130));
+    }
+    EXPECT_EQ(client, QuibWindow::openingClientGeometry().topLeft());
+    // The bar and its word in view where the window shows them.
+    auto* bar = main.findChild<QWidget*>(QStringLiteral("EmotionBar"));
+    ASSERT_NE(bar, nullptr);
+    const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    EXPECT_TRUE(QuibWindow::moodGeometry().contains(barOnScreen));
+    EXPECT_TRUE(screenArea().contains(QuibWindow::moodGeometry()));
     About1 about;
     about.show();
     EXPECT_EQ(about.geometry(), About1::openingGeometry());
