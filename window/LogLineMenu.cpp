@@ -19,23 +19,33 @@ void complain(QWidget* parent, const std::string& message) {
     QMessageBox::warning(parent, quibCaption(), QString::fromStdString(message));
 }
 
-void stopAnswering(const LogLineSender& sender, UserSettings& settings, QWidget* parent) {
+// The contact as the confirmation names it: by the name in the log, and the address it was muted by.
+std::u16string named(const LogLineSender& sender, bool byAddress) {
+    return byAddress && sender.address != sender.name ? sender.name + u" (" + sender.address + u")" : sender.name;
+}
+
+void stopAnswering(const LogLineSender& sender, UserSettings& settings, ReplyLog& log, QWidget* parent) {
     // By its address where it has one the file can hold: a contact may change
     // the name it shows, and two may show the same one.
     const bool byAddress = !sender.address.empty() && !UserSettings::unfitName(sender.address);
     const std::u16string& name = byAddress ? sender.address : sender.name;
     if (const auto unfit = UserSettings::unfitName(name)) return complain(parent, *unfit);
-    if (const Outcome saved = settings.mute(name); !saved) complain(parent, saved.error());
+    const Outcome saved = settings.mute(name);
+    // The mute applies whether or not it could be saved.
+    log.append(u"Quib: stopped answering " + named(sender, byAddress));
+    if (!saved) complain(parent, saved.error());
 }
 
-void answerAgain(const LogLineSender& sender, UserSettings& settings, QWidget* parent) {
+void answerAgain(const LogLineSender& sender, UserSettings& settings, ReplyLog& log, QWidget* parent) {
     const std::vector<std::u16string> names = {sender.name, sender.address};
-    if (const Outcome saved = settings.unmute(names); !saved) complain(parent, saved.error());
+    const Outcome saved = settings.unmute(names);
+    log.append(u"Quib: answering " + sender.name + u" again");
+    if (!saved) complain(parent, saved.error());
 }
 
 }  // namespace
 
-QMenu* logLineMenu(const LogLineSender& sender, UserSettings* settings, QWidget* parent) {
+QMenu* logLineMenu(const LogLineSender& sender, UserSettings* settings, ReplyLog& log, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("List1Menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -46,11 +56,11 @@ QMenu* logLineMenu(const LogLineSender& sender, UserSettings* settings, QWidget*
     action->setObjectName(muted ? QStringLiteral("AnswerAgain") : QStringLiteral("StopAnswering"));
     action->setEnabled(settings != nullptr);
     if (settings != nullptr)
-        QObject::connect(action, &QAction::triggered, parent, [sender, settings, parent, muted] {
+        QObject::connect(action, &QAction::triggered, parent, [sender, settings, &log, parent, muted] {
             if (muted)
-                answerAgain(sender, *settings, parent);
+                answerAgain(sender, *settings, log, parent);
             else
-                stopAnswering(sender, *settings, parent);
+                stopAnswering(sender, *settings, log, parent);
         });
     return menu;
 }

@@ -281,9 +281,11 @@ bool QuibWindow::readSettingsAgain() {
 
 void QuibWindow::List1_ContextMenu(int row, QPoint at) {
     if (row < 0) return;
+    // As in any list box, the line a menu is asked on is the selected one, so the menu is plainly its own.
+    list1_->selectRow(row);
     const auto sender = core_.senderOfLine(static_cast<std::size_t>(row));
     if (!sender || sender->name.empty()) return;
-    logLineMenu(*sender, settings_ != nullptr ? &settings_->settings() : nullptr, this)->popup(at);
+    logLineMenu(*sender, settings_ != nullptr ? &settings_->settings() : nullptr, core_.List1(), this)->popup(at);
 }
 
 Outcome QuibWindow::load() {

@@ -101,16 +101,37 @@ TEST_F(LogMenuTest, StopAnsweringAndAnswerAgainFromTheLinesMenu) {
     EXPECT_TRUE(menu->actions().front()->isEnabled());
     choose(menu);
     EXPECT_EQ(readFile(file), "# my settings\nmute = Carol, ann@example.org\n") << "kept by its address";
+    // Said in the log, as Quib's other notices are.
+    ASSERT_EQ(log->rowCount(), 2);
+    EXPECT_EQ(log->text(1), QStringLiteral("Quib: stopped answering Ann (ann@example.org)"));
     receive(u"Ann", u"ann@example.org");
-    EXPECT_EQ(log->rowCount(), 1) << "Ann is no longer answered";
+    EXPECT_EQ(log->rowCount(), 2) << "Ann is no longer answered";
 
     menu = menuOn(0, QContextMenuEvent::Keyboard);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Answer Ann again"));
     choose(menu);
     EXPECT_EQ(readFile(file), "# my settings\nmute = Carol\n");
+    ASSERT_EQ(log->rowCount(), 3);
+    EXPECT_EQ(log->text(2), QStringLiteral("Quib: answering Ann again"));
     receive(u"Ann", u"ann@example.org");
-    EXPECT_EQ(log->rowCount(), 2);
+    EXPECT_EQ(log->rowCount(), 4);
+}
+
+TEST_F(LogMenuTest, ARightClickSelectsTheLineWhoseMenuItOpens) {
+    receive(u"Ann", u"ann@example.org");
+    receive(u"Bob", u"bob@example.org");
+    receive(u"Cy", u"cy@example.org");
+    log->selectRow(2);
+    for (const int row : {0, 1, 0}) {
+        QMenu* menu = menuOn(row);
+        ASSERT_NE(menu, nullptr) << row;
+        EXPECT_EQ(log->selectedRow(), row);
+        EXPECT_EQ(log->currentRow(), row);
+        menu->close();
+        testing::settle();
+    }
+    EXPECT_EQ(log->selectedRow(), 0) << "closing the menu leaves the line selected";
 }
 
 TEST_F(LogMenuTest, AMenuNamesTheContactOfItsOwnLine) {
