@@ -55,13 +55,16 @@ QMenu* logLineMenu(const LogLineSender& sender, UserSettings* settings, ReplyLog
                                             : QStringLiteral("Stop answering %1").arg(shownName(sender.name)));
     action->setObjectName(muted ? QStringLiteral("AnswerAgain") : QStringLiteral("StopAnswering"));
     action->setEnabled(settings != nullptr);
-    if (settings != nullptr)
+    if (settings != nullptr) {
+        // Chosen by a screen reader's action too, the menu closes as it does for a click.
+        QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
         QObject::connect(action, &QAction::triggered, parent, [sender, settings, &log, parent, muted] {
             if (muted)
                 answerAgain(sender, *settings, log, parent);
             else
                 stopAnswering(sender, *settings, log, parent);
         });
+    }
     return menu;
 }
 

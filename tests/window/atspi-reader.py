@@ -109,6 +109,7 @@ def main():
     print("ok: the option menu reads one option a line, under the user's name")
 
     read_a_long_log(quib, log, theirs, send)
+    mute_from_a_lines_menu(quib, log, history, theirs, send)
     print("PASS: a screen reader reads the log, the mood, the menus and the messenger's window")
 
 
@@ -166,6 +167,105 @@ def read_a_long_log(quib, log, theirs, send):
     print(f"ok: Clear told: {sorted(set(t for t, _, _ in events))}")
     for kind in types:
         pyatspi.Registry.deregisterEventListener(heard, kind)
+
+
+def line_names(log):
+    return [log.getChildAtIndex(row).name for row in range(log.childCount)]
+
+
+def selected_rows(log):
+    return [row for row in range(log.childCount) if log.getChildAtIndex(row).getState().contains(pyatspi.STATE_SELECTED)]
+
+
+def click(line, button):
+    """A click of the mouse in the middle of a line of the log, as the user's hand gives it."""
+    x, y, width, height = line.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2, f"b{button}c")
+
+
+class PopupMenus:
+    """The popup menus Quib shows, as the bus tells of them: a context menu is
+    no child of the program's windows there."""
+
+    def __init__(self, quib):
+        self.quib = quib
+        self.shown = []
+        self.menu = None
+        pyatspi.Registry.registerEventListener(self.heard, "object:state-changed:showing")
+
+    def heard(self, event):
+        if event.detail1 and event.source is not None and event.source.getRoleName() == "popup menu":
+            self.shown.append(event.source)
+
+    def item(self, starting):
+        """The entry whose name starts so, of a menu shown since the last call; None yet."""
+        # Events come in while a call on the bus waits for its answer, and are handed on by the pump.
+        _ = self.quib.childCount
+        pyatspi.Registry.pumpQueuedEvents()
+        for menu in self.shown:
+            for node in descendants(menu):
+                if node.getRoleName() == "menu item" and node.name.startswith(starting):
+                    self.shown.clear()
+                    self.menu = menu
+                    return node
+        return None
+
+    def closed(self):
+        """Waits until the menu of the last entry found has closed, as it does for a click on the entry."""
+        def gone():
+            try:
+                return not self.menu.getState().contains(pyatspi.STATE_SHOWING)
+            except Exception:  # no longer on the bus at all
+                return True
+        wait_for("the menu closed once its entry was chosen", gone)
+
+    def stop(self):
+        pyatspi.Registry.deregisterEventListener(self.heard, "object:state-changed:showing")
+
+
+def mute_from_a_lines_menu(quib, log, history, theirs, send):
+    """A right-click on a line selects that line and opens its menu; muting
+    and unmuting from it are each confirmed by a line of Quib's in the log,
+    and a muted contact is not answered."""
+    def say(text, lines):
+        theirs.queryEditableText().setTextContents(text)
+        send.queryAction().doAction(0)
+        wait_for(f"{lines} lines in the log", lambda: (pyatspi.Registry.pumpQueuedEvents(), log.childCount == lines)[1])
+
+    menus = PopupMenus(quib)
+    say("hi", 1)
+    say("ty", 2)
+    click(log.getChildAtIndex(1), 1)
+    wait_for("the second line selected by a click", lambda: selected_rows(log) == [1])
+    click(log.getChildAtIndex(0), 3)
+    stop = wait_for("the menu's Stop answering Ann", lambda: menus.item("Stop answering Ann"))
+    expect("lines selected with the first line's menu open", selected_rows(log), [0])
+    stop.queryAction().doAction(0)
+    wait_for("the mute told in the log", lambda: log.childCount == 3)
+    menus.closed()
+    expect("the mute's line", log.getChildAtIndex(2).name, "Quib: stopped answering Ann")
+    # Muted, Ann's message reaches the conversation and Quib, and leaves no line in the log.
+    def written(text):
+        conversation = history.queryText()
+        return conversation.getText(0, conversation.characterCount).count(f"Ann: {text}")
+    before = written("hi")
+    theirs.queryEditableText().setTextContents("hi")
+    send.queryAction().doAction(0)
+    wait_for("Ann's muted message in the conversation", lambda: written("hi") > before)
+    expect("lines after a muted contact wrote", log.childCount, 3)
+    click(log.getChildAtIndex(1), 3)
+    again = wait_for("the menu's Answer Ann again", lambda: menus.item("Answer Ann again"))
+    expect("lines selected with the second line's menu open", selected_rows(log), [1])
+    again.queryAction().doAction(0)
+    wait_for("the unmute told in the log", lambda: log.childCount == 4)
+    menus.closed()
+    say("brb", 5)
+    expect("Quib's lines after muting and unmuting", line_names(log)[2:4],
+           ["Quib: stopped answering Ann", "Quib: answering Ann again"])
+    if not line_names(log)[4].startswith("Ann: "):
+        fail(f"Ann is not answered again: {line_names(log)}")
+    menus.stop()
+    print(f"ok: muted and unmuted from a line's menu: {line_names(log)}")
 
 
 if __name__ == "__main__":
