@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "window/Controls.h"
+#include "window/FailureBox.h"
 
 namespace quib::window {
 
@@ -16,7 +17,9 @@ QString shownName(const std::u16string& name) {
 }
 
 void complain(QWidget* parent, const std::string& message) {
-    QMessageBox::warning(parent, quibCaption(), QString::fromStdString(message));
+    QMessageBox box(QMessageBox::Warning, quibCaption(), QString::fromStdString(message), QMessageBox::Ok, parent);
+    keepTitleWhole(box);
+    box.exec();
 }
 
 // The contact as the confirmation names it: by the name in the log, and the address it was muted by.

@@ -12,6 +12,7 @@
 
 #include "window/Controls.h"
 #include "window/BuiltinMessenger.h"
+#include "window/FailureBox.h"
 #include "window/Startup.h"
 #include "tests/window/WindowTestSupport.h"
 
@@ -77,8 +78,20 @@ Script::Step closeMessageBox(QString& text) {
                 text = messageBox()->text();
                 EXPECT_TRUE(isQuibsIcon(messageBox()->windowIcon())) << "the box carries Quib's icon";
                 EXPECT_TRUE(isQuibsFace(messageBox()->font())) << QFontInfo(messageBox()->font()).family().toStdString();
+                EXPECT_GE(messageBox()->width(), titleBarWidthFor(*messageBox())) << "wide enough for its title";
                 messageBox()->accept();
             }};
+}
+
+TEST(Startup, AShortReasonsBoxIsWideEnoughForItsWholeTitle) {
+    for (const char* reason : {"Quib is already running beside this messenger", "no", ""}) {
+        const auto box = failureBox(nullptr, Outcome::failure(reason));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_EQ(box->windowTitle(), quibCaption());
+        EXPECT_GE(box->width(), titleBarWidthFor(*box)) << reason << ": " << box->width();
+        box->close();
+    }
 }
 
 struct FailingStep {
