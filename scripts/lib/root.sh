@@ -13,15 +13,17 @@ root_ready=0
 # cannot_become_root: what to do instead, for a user who cannot become root
 # through sudo (and so cannot install it either); ends the script.
 cannot_become_root() {
-  local name=${script_line%% *}
+  local line=${script_line%"${script_line##*[! ]}"}
+  local name=${line%% *}
   name=${name##*/}
   local folder
   folder=$(printf '%q' "$root_project")
   {
     echo "$name: this needs root, and ${1:-sudo cannot make you root here}."
-    echo "  Ask an administrator to run \`$script_line\` as root in $folder,"
-    echo "  or, with the root password, run it yourself: cd $folder && su -c '$script_line'"
-    echo "  Then run this again."
+    echo "  Ask an administrator to run \`$line\` as root in $folder,"
+    echo "  or, with the root password, run it yourself: cd $folder && su -c '$line'"
+    # The set-up runs first in the other scripts: once it is done, they go on without root.
+    [[ $name != bootstrap ]] || echo "  Then run again what you ran."
   } >&2
   exit 1
 }
