@@ -19,10 +19,11 @@ std::unique_ptr<QMessageBox> failureBox(QWidget* parent, const Outcome& failed);
 
 // A message box sizes itself to its text, and a window manager cuts a title
 // wider than the title bar ("Quib - MSN Me...ger Assistant"): this makes the
-// box at least as wide as its title needs, by the style's own measure of a
-// title bar (its buttons and margins) and the title in bold.
+// box at least as wide as its title needs: the title in the desktop's title
+// font, bold, with the style's measure of a title bar's buttons and margins
+// kept free on both sides, as for a title in the middle of the bar.
 void keepTitleWhole(QMessageBox& box);
-// That width, for a window with this title and these flags.
+// That width, for a window with its title and flags.
 int titleBarWidthFor(const QWidget& window);
 
 }  // namespace quib::window
