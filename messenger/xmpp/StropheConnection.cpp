@@ -1,8 +1,11 @@
 #include "messenger/xmpp/StropheConnection.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "messenger/xmpp/StropheLibrary.h"
 #include "messenger/xmpp/StropheStanza.h"
@@ -20,13 +23,6 @@ std::map<const xmpp_conn_t*, StropheConnection*>& owners() {
 // The certificate handler is told not even that (libstrophe 0.12 gives the certificate no connection),
 // so the connection whose run it is, is kept while libstrophe runs.
 thread_local StropheConnection* running = nullptr;
-
-void runOnce(StropheConnection* self, xmpp_ctx_t* context, unsigned long timeout) {
-    StropheConnection* const outer = running;
-    running = self;
-    strophe().xmpp_run_once(context, timeout);
-    running = outer;
-}
 
 void initialiseOnce() {
     static const bool done = [] {
@@ -113,7 +109,7 @@ StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::
     initialiseOnce();
     log_.handler = onLog;
     log_.userdata = this;
-    context_ = strophe().xmpp_ctx_new(nullptr, &log_);
+    context_ = strophe().xmpp_ctx_new(memory_.suite(), &log_);
 }
 
 StropheConnection::~StropheConnection() {
@@ -154,6 +150,7 @@ Outcome StropheConnection::connect() {
     certificateFailure_.clear();
     lastErrorArea_.clear();
     lastError_.clear();
+    cut_.reset();
     state_ = State::Connecting;
     const int started = strophe().xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
                                             settings_.port, onConnection, this);
@@ -201,9 +198,9 @@ bool StropheConnection::runUntil(const std::function<bool()>& done, std::chrono:
         // A run that does not wait first: it writes what is queued and takes what has come, which is
         // often all a wait is for (a reply sent out). Only then one that waits for the server, in
         // slices, so that libstrophe's own timers run even while the socket is quiet.
-        runOnce(this, context_, 0);
+        runOnce(0);
         if (done()) break;
-        runOnce(this, context_, static_cast<unsigned long>(std::min(left, kTimerStep).count()));
+        runOnce(static_cast<unsigned long>(std::min(left, kTimerStep).count()));
     }
     return true;
 }
@@ -219,7 +216,25 @@ XmppWait StropheConnection::waiting() const {
 }
 
 void StropheConnection::process() {
-    for (int run = 0; run < kRunsPerWake && state_ != State::None; ++run) runOnce(this, context_, 0);
+    for (int run = 0; run < kRunsPerWake && state_ != State::None; ++run) runOnce(0);
+}
+
+void StropheConnection::runOnce(unsigned long timeout) {
+    StropheConnection* const outer = running;
+    running = this;
+    memory_.running(true);
+    strophe().xmpp_run_once(context_, timeout);
+    memory_.running(false);
+    running = outer;
+    if (memory_.heldFromRuns() > kLargestHeld)
+        cutOff("the server sent a stanza larger than " + std::to_string(kLargestHeld >> 20) + " MiB");
+}
+
+void StropheConnection::cutOff(std::string why) {
+    if (cut_ || conn_ == nullptr || state_ == State::None) return;
+    cut_ = XmppEnded{XmppLoss::Network, std::move(why)};
+    // Nothing more is read: the next run finds the socket closed and ends the connection.
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
 void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t event, int error,
@@ -243,6 +258,7 @@ void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t ev
 }
 
 XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* streamError) const {
+    if (cut_) return *cut_;
     if (streamError != nullptr) {
         std::string detail = std::string("stream error ") + streamErrorName(streamError->type);
         if (streamError->text != nullptr && *streamError->text != '\0') detail += ": " + std::string(streamError->text);
@@ -261,7 +277,15 @@ XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* stream
 
 int StropheConnection::onStanza(xmpp_conn_t* /*conn*/, xmpp_stanza_t* stanza, void* self) {
     auto* connection = static_cast<StropheConnection*>(self);
-    if (connection->listener_ != nullptr) connection->listener_->received(fromStanza(stanza));
+    // What is left of a connection being cut is not taken.
+    if (connection->cut_) return 1;
+    std::optional<XmlElement> element = fromStanza(stanza);
+    if (!element) {
+        connection->cutOff("the server sent a stanza nested deeper than " + std::to_string(kDeepestStanza) +
+                           " elements");
+        return 1;
+    }
+    if (connection->listener_ != nullptr) connection->listener_->received(*element);
     return 1;
 }
 
@@ -280,9 +304,16 @@ int StropheConnection::onCertificateFailure(const xmpp_tlscert_t* cert, const ch
 }
 
 void StropheConnection::onLog(void* self, xmpp_log_level_t level, const char* area, const char* message) {
+    auto* connection = static_cast<StropheConnection*>(self);
+    // After bytes that are no XML libstrophe only tells the server so, and its reading has stopped for
+    // good: the connection would stay open and deaf.
+    if (level == XMPP_LEVEL_DEBUG && area != nullptr && message != nullptr && std::string_view(area) == "xmpp" &&
+        std::string_view(message).starts_with("parse error")) {
+        connection->cutOff("the server sent what is not well-formed XML");
+        return;
+    }
     // Only error lines, which name what went wrong and never hold what was sent.
     if (level != XMPP_LEVEL_ERROR) return;
-    auto* connection = static_cast<StropheConnection*>(self);
     connection->lastErrorArea_ = area != nullptr ? area : "";
     connection->lastError_ = message != nullptr ? message : "";
 }
