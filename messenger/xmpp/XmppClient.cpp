@@ -241,6 +241,12 @@ std::u16string XmppClient::contactName(const Answerable& from) {
     return fromUtf8(localPart(from.from));
 }
 
+bool XmppClient::namedByRoster(const Answerable& from) const {
+    if (from.roomOccupant) return false;
+    const auto named = rosterNames_.find(folded(from.from));
+    return named != rosterNames_.end() && !named->second.empty();
+}
+
 void XmppClient::connected() {
     switch (phase_) {
         case Phase::SigningIn: phase_ = Phase::Online; return;

@@ -226,6 +226,7 @@ TEST_F(XmppClientTest, OutgoingTextCarriesNoCharacterXmlCannotHold) {
     EXPECT_EQ(replies()[0].child("body")->text, "Please Select An Option\n\n!Food\n!Drink\n!Play");
 }
 
+// Only the roster's name is the user's own: any other goes into the log with the address beside it.
 TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPartOrInARoomByItsNicknameThere) {
     server.roster = {{"ann@example.org", "Ann Example"}, {"nameless@example.org", ""}};
     server.contactNicks = {{"bob@example.net", "Bobby"}, {"ann@example.org", "Annie"}};
@@ -239,13 +240,14 @@ TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPa
     const Case cases[] = {
         {"ann@example.org/laptop", "", "Ann Example: :) No Problem"},
         {"Ann@Example.org/desk", "", "Ann Example: :) No Problem"},
-        {"bob@example.net/home", "", "Bobby: :) No Problem"},
-        {"carol@example.net/home", "Caro", "Caro: :) No Problem"},
-        {"nameless@example.org/x", "", "nameless: :) No Problem"},
-        {"dave@example.net/x", "", "dave: :) No Problem"},
+        {"bob@example.net/home", "", "Bobby (bob@example.net): :) No Problem"},
+        {"carol@example.net/home", "Caro", "Caro (carol@example.net): :) No Problem"},
+        {"nameless@example.org/x", "", "nameless (nameless@example.org): :) No Problem"},
+        {"dave@example.net/x", "", "dave (dave@example.net): :) No Problem"},
         // Not "lounge", the room: the occupant, even one who shares a roster name's address.
-        {"lounge@conference.example.org/Zed", "", "Zed: :) No Problem", true},
-        {"lounge@conference.example.org/ann@example.org", "", "ann@example.org: :) No Problem", true},
+        {"lounge@conference.example.org/Zed", "", "Zed (lounge@conference.example.org/Zed): :) No Problem", true},
+        {"lounge@conference.example.org/ann@example.org", "",
+         "ann@example.org (lounge@conference.example.org/ann@example.org): :) No Problem", true},
     };
     std::size_t line = 0;
     for (const Case& c : cases) {
@@ -332,6 +334,60 @@ TEST_F(XmppClientTest, ALossTryingAgainCannotMendIsSaidOnceAndNotRetried) {
         EXPECT_EQ(lost.attempts, attempts);
         EXPECT_EQ(said.size(), 1U);
         EXPECT_FALSE(session->wakeAt().has_value()) << "nothing left to wake for";
+    }
+}
+
+TEST_F(XmppClientTest, OnlyTheRostersNameMatchesTheUsersListsNeverANicknameOrTheLocalPart) {
+    server.roster = {{"ann@example.org", "Ann"}, {"nameless@example.org", ""}};
+    server.contactNicks = {{"x@evil.test", "dave"}};
+    ASSERT_TRUE(quib.Form_Load().ok());
+    Settings settings;
+    settings.answerOnly = std::vector<std::u16string>{u"Ann", u"dave", u"nameless", u"bob@example.org"};
+    settings.mute = {u"Boss"};
+    quib.gate().apply(settings);
+    struct Case {
+        const char* from;
+        const char* nickInMessage;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"ann@example.org/laptop", "", true},           // by the roster's name
+        {"ANN@Example.org/desk", "Boss", true},         // the roster's name, whatever the message says
+        {"bob@example.org/x", "", true},                // by the address
+        {"stranger@evil.test/x", "Ann", false},         // a nickname in the message
+        {"x@evil.test/x", "", false},                   // a published nickname
+        {"ann@evil.test/x", "", false},                 // the local part of a stranger's address
+        {"DAVE@evil.test/x", "", false},                // the same, in capitals
+        {"nameless@example.org/x", "", false},          // in the roster without a name: by its local part
+        {"mallory@evil.test/x", "bob@example.org", false},  // a nickname that is a listed address
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const std::size_t before = replies().size();
+        XmlElement message("message");
+        message.set("from", c.from).set("type", "chat");
+        message.addText("body", "hi");
+        if (*c.nickInMessage != '\0') message.addText("nick", c.nickInMessage).set("xmlns", ns::kNick);
+        server.deliver(message);
+        run();
+        EXPECT_EQ(replies().size(), before + (c.answered ? 1 : 0));
+    }
+    // And a mute by a name the contact chose cannot be escaped by choosing another: it never matched.
+    settings.answerOnly.reset();
+    settings.mute = {u"Ann", u"x@evil.test"};
+    quib.gate().apply(settings);
+    for (const char* nick : {"", "Friend"}) {
+        for (const char* from : {"ann@example.org/laptop", "x@evil.test/x"}) {
+            SCOPED_TRACE(std::string(from) + " as " + nick);
+            const std::size_t before = replies().size();
+            XmlElement message("message");
+            message.set("from", from).set("type", "chat");
+            message.addText("body", "hi");
+            if (*nick != '\0') message.addText("nick", nick).set("xmlns", ns::kNick);
+            server.deliver(message);
+            run();
+            EXPECT_EQ(replies().size(), before) << "muted";
+        }
     }
 }
 

@@ -8,7 +8,9 @@ a stanza nested deeper than Quib takes, one nested deep enough to run
 libstrophe out of stack, a body of 8 MiB, a control byte and bytes that are
 no UTF-8. Each time Quib says once that it lost the connection (and why),
 signs in again on its backoff and answers "hi" on the new connection: it
-neither crashes nor goes deaf.
+neither crashes nor goes deaf. Last, a stranger whose nickname its server
+never tells is answered all the same, and the console names it with its
+address, since the name is not one the user gave.
 
 Every wait is bounded; every process started here is stopped at the end.
 """
@@ -148,6 +150,14 @@ async def scenario(net, undo):
         check(quib.errors().count("lost the connection") == said_before + 1, f"the loss after {what} said once")
         await answers_hi(session, f"after {what}")
         print(f"ok: {what} ends the connection, said once, and Quib is back", flush=True)
+
+    # A stranger whose nickname is never told: answered, and named with the address beside the name.
+    session.write(chat("x@evil.test/r", b"ty"))
+    reply = await within(session.next_stanza("message", WAIT), "Quib's reply to the stranger's ty")
+    check(reply.findtext("{jabber:client}body") == "x:) No Problem ", "the reply to the stranger's ty")
+    sent = await quib.event("sent", text="x:) No Problem ")
+    check(sent.get("to") == "x (x@evil.test)", f"the console names the stranger by its address too: {sent}")
+    print("ok: a stranger whose nickname is never told is answered, named with its address", flush=True)
 
     quib.process.stdin.close()
     code = await within(quib.process.wait(), "Quib to end")
