@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "messenger/xmpp/PasswordFile.h"
 #include "messenger/xmpp/StropheLibrary.h"
 #include "messenger/xmpp/StropheStanza.h"
 
@@ -106,6 +107,7 @@ XmppLoss streamLoss(xmpp_error_type_t type) {
 }  // namespace
 
 StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::move(settings)) {
+    wipeSecret(settings.password);
     initialiseOnce();
     log_.handler = onLog;
     log_.userdata = this;
@@ -120,9 +122,9 @@ StropheConnection::~StropheConnection() {
     }
     release();
     if (context_ != nullptr) strophe().xmpp_ctx_free(context_);
-    // The password goes with the settings; its copy is not left in freed memory.
-    volatile char* p = settings_.password.data();
-    for (std::size_t i = 0; i < settings_.password.size(); ++i) p[i] = 0;
+    // The password goes with the settings; its copy is not left in freed memory (libstrophe's copies
+    // went with their connections: its memory is wiped as it is freed).
+    wipeSecret(settings_.password);
 }
 
 void StropheConnection::release() {
@@ -237,11 +239,13 @@ void StropheConnection::cutOff(std::string why) {
     if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
-void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t event, int error,
+void StropheConnection::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
                                      xmpp_stream_error_t* streamError, void* self) {
     auto* connection = static_cast<StropheConnection*>(self);
     switch (event) {
         case XMPP_CONN_CONNECT:
+            // Signed in, libstrophe needs the password no more: its copy is freed, and so wiped.
+            strophe().xmpp_conn_set_pass(conn, "");
             connection->state_ = State::SignedIn;
             connection->signedIn_ = true;
             if (connection->listener_ != nullptr) connection->listener_->connected();

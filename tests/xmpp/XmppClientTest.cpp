@@ -406,6 +406,14 @@ TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) 
     contactWrites("ann@example.org/laptop", "ty");
     EXPECT_EQ(quib.List1().line(0), u"Ann Example: :) No Problem");
 
+    // Nor is one from a resource of the user's own: a roster push comes from the bare address or none.
+    push.set("from", "me@example.org/phone").set("id", "p3");
+    server.deliver(push);
+    run();
+    EXPECT_EQ(server.sentOf("iq").back().get("type"), "error");
+    contactWrites("ann@example.org/laptop", "ty");
+    EXPECT_EQ(quib.List1().line(1), u"Ann Example: :) No Problem");
+
     // The user's own server renames the contact.
     push.set("from", "me@example.org").set("id", "p2");
     push.children[0].children[0].set("name", "Annie");
@@ -413,7 +421,7 @@ TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) 
     run();
     EXPECT_EQ(server.sentOf("iq").back().get("type"), "result");
     contactWrites("ann@example.org/laptop", "ty");
-    EXPECT_EQ(quib.List1().line(1), u"Annie: :) No Problem");
+    EXPECT_EQ(quib.List1().line(2), u"Annie: :) No Problem");
 
     // An answer to a request of Quib's from anyone but the one asked does not count.
     server.silent = true;
