@@ -10,7 +10,7 @@
 //
 // What the server sends is bounded: a stanza that libstrophe needs more than
 // kLargestHeld bytes of its memory to hold while reading it (about 600 KiB of
-// XML for a roster, nearly as much text in a message), one nesting elements
+// XML for a roster, just under 4 MiB of a message's text), one nesting elements
 // deeper than kDeepestStanza, and bytes that are not well-formed XML each end
 // the connection as a lost one (XmppLoss::Network, with what it was): the
 // session says so once and signs in again on its backoff. libstrophe builds
