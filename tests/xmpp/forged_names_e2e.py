@@ -90,7 +90,9 @@ class Writer(ScriptedContact):
 
     def say_hi(self, nick):
         named = f"<nick xmlns='{NICK_NS}'>{escape(nick)}</nick>" if nick is not None else ""
-        self.send_raw(f"<message to='{ME}' type='chat'><body>hi</body>{named}</message>")
+        # To Quib's resource itself, which is there from its start: a message to the bare address before the
+        # server has seen Quib's presence would find no one to go to.
+        self.send_raw(f"<message to='{ME}/quib' type='chat'><body>hi</body>{named}</message>")
 
 
 class Quib:
