@@ -36,6 +36,11 @@ void initialiseOnce() {
 // libstrophe reads at most 4 KiB a run and keeps the rest of a TLS record (up to 16 KiB) inside,
 // where no socket shows it; so a run that found something is followed by enough more to empty it.
 constexpr int kRunsPerWake = 5;
+// And while runs still find something (a run that reads takes memory; an idle one takes none), more
+// follow: with several records come at once, what is left inside would otherwise wait for the next
+// bytes the server sends. At most a stanza's bound of them in one wake; the loop comes back at once
+// for the rest.
+constexpr int kMostRunsPerWake = static_cast<int>(StropheConnection::kLargestHeld / 4096);
 
 // While signing in or off, libstrophe's own timers (time-outs of each step) want to run now and then.
 constexpr std::chrono::milliseconds kTimerStep{100};
@@ -214,11 +219,18 @@ XmppWait StropheConnection::waiting() const {
     wait.read = true;
     wait.write = strophe().xmpp_conn_is_connecting(conn_) != 0 || queued() > 0;
     if (state_ != State::SignedIn) wait.timeout = kTimerStep;
+    if (unread_) wait.timeout = std::chrono::milliseconds::zero();
     return wait;
 }
 
 void StropheConnection::process() {
-    for (int run = 0; run < kRunsPerWake && state_ != State::None; ++run) runOnce(0);
+    unread_ = false;
+    for (int run = 0; run < kMostRunsPerWake && state_ != State::None; ++run) {
+        const std::size_t taken = memory_.takenInRuns();
+        runOnce(0);
+        if (run + 1 >= kRunsPerWake && memory_.takenInRuns() == taken) return;
+    }
+    unread_ = state_ != State::None;
 }
 
 void StropheConnection::runOnce(unsigned long timeout) {

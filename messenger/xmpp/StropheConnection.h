@@ -97,6 +97,8 @@ private:
     std::string lastError_;
     // Why Quib cut the connection under way, when it did.
     std::optional<XmppEnded> cut_;
+    // The last process() stopped at its bound while runs still found something.
+    bool unread_ = false;
 };
 
 }  // namespace quib::xmpp

@@ -38,7 +38,10 @@ void* StropheMemory::allocate(std::size_t size, void* self) {
     if (header == nullptr) return nullptr;
     header->size = size;
     header->fromRun = memory->running_;
-    if (header->fromRun) memory->heldFromRuns_ += size;
+    if (header->fromRun) {
+        memory->heldFromRuns_ += size;
+        ++memory->takenInRuns_;
+    }
     return header + 1;
 }
 

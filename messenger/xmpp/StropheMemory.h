@@ -25,6 +25,8 @@ public:
     void running(bool on) { running_ = on; }
     // The bytes held now in blocks taken while running.
     std::size_t heldFromRuns() const { return heldFromRuns_; }
+    // How many blocks runs have taken so far: a run that read anything took some.
+    std::size_t takenInRuns() const { return takenInRuns_; }
 
 private:
     static void* allocate(std::size_t size, void* self);
@@ -34,6 +36,7 @@ private:
     xmpp_mem_t suite_{};
     bool running_ = false;
     std::size_t heldFromRuns_ = 0;
+    std::size_t takenInRuns_ = 0;
 };
 
 }  // namespace quib::xmpp

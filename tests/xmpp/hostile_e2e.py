@@ -3,7 +3,8 @@
 
     hostile_e2e.py QUIB-CONSOLE
 
-Quib signs in to a server on 127.0.0.1 that then sends, one after another,
+Quib signs in to a server on 127.0.0.1 that sends messages of up to a
+megabyte with nothing after them, all answered, and then, one after another,
 a stanza nested deeper than Quib takes, one nested deep enough to run
 libstrophe out of stack, a body of 8 MiB, a control byte and bytes that are
 no UTF-8. Each time Quib says once that it lost the connection (and why),
@@ -137,11 +138,18 @@ async def scenario(net, undo):
     await quib.event("status")
     await answers_hi(session, "before anything hostile")
 
+    # Big stanzas within the bounds, each sent at once and nothing after it: libstrophe keeps the end of
+    # what came inside, where no socket shows it, and all of it must still be read.
+    for size in range(300000, 1000001, 100000):
+        session.write(b"<message from='ann@localhost/phone' to='me@localhost/quib' type='chat'><body>hi</body>"
+                      b"<x xmlns='urn:example'>" + b"z" * size + b"</x></message>")
+        reply = await within(session.next_stanza("message", WAIT), f"Quib's reply to hi with {size} bytes beside it")
+        check(reply.findtext("{jabber:client}body") == "Hello ", f"the reply to hi with {size} bytes beside it")
+    print("ok: big stanzas are read whole, with nothing sent after them", flush=True)
+
     for what, sent, reason in HOSTILE:
         said_before = quib.errors().count("lost the connection")
-        # Blanks after it, as a server sends to keep a connection alive: libstrophe may keep the end of a
-        # TLS record inside, unread until more comes, and the whole of the stanza must reach it.
-        session.write(sent + b" " * 65536)
+        session.write(sent)
         await until(lambda: reason in quib.errors(), f"Quib saying why it left after {what}: {quib.errors()!r}")
         session = await within(net.server.next_session(WAIT), f"Quib signing in again after {what}")
         await until(lambda: "connected to the XMPP server again" in quib.errors()[-200:],
