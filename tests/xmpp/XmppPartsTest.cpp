@@ -143,7 +143,9 @@ TEST_F(PasswordFileTest, AProcessHoldingThePasswordMakesNoCoreDump) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (::prctl(PR_GET_DUMPABLE) != 1) ::_exit(2);  // nothing to see: not dumpable to begin with
+        // Dumpable to begin with, whatever an earlier read in this process did (a core size limit it set to
+        // 0 cannot be raised again, and is looked at as it is).
+        if (::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) ::_exit(2);
         const auto read = readPasswordFile(path);
         if (!read.ok() || read.value() != "s3cret") ::_exit(3);
         rlimit core{};
@@ -153,7 +155,7 @@ TEST_F(PasswordFileTest, AProcessHoldingThePasswordMakesNoCoreDump) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not dumpable before, 3: not read, 4: core size not 0, 5: dumpable";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not made dumpable before, 3: not read, 4: core size not 0, 5: dumpable";
 }
 
 TEST_F(PasswordFileTest, RefusesWhatIsNoRegularFile) {
