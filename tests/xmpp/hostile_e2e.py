@@ -5,11 +5,12 @@
 
 Quib signs in to a server on 127.0.0.1 that sends messages of up to a
 megabyte with nothing after them, all answered, and then, one after another,
-a stanza nested deeper than Quib takes, one nested deep enough to run
-libstrophe out of stack, a body of 8 MiB, a control byte and bytes that are
-no UTF-8. Each time Quib says once that it lost the connection (and why),
-signs in again on its backoff and answers "hi" on the new connection: it
-neither crashes nor goes deaf. Last, a stranger whose nickname its server
+stanzas nested deeper than Quib takes (300 levels, and 20,000 of the cheapest
+elements, which libstrophe reads whole and walks), nested deep enough to run
+libstrophe out of stack (100,000 levels), a body of 8 MiB, a control byte
+and bytes that are no UTF-8. Each time Quib says once that it lost the
+connection (and why), signs in again on its backoff and answers "hi" on the
+new connection: it neither crashes nor goes deaf. Last, a stranger whose nickname its server
 never tells is answered all the same, and the console names it with its
 address, since the name is not one the user gave.
 
@@ -38,10 +39,12 @@ until = functools.partial(harness.until, timeout=WAIT)
 within = functools.partial(harness.within, timeout=WAIT)
 
 
-def nested(depth):
-    """A message from a stranger whose body is followed by elements nested that deep."""
-    return (b"<message from='x@evil.test/r' to='me@localhost/quib' type='chat'><body>hi</body>" +
-            b"<a>" * depth + b"</a>" * depth + b"</message>")
+def nested(depth, namespace=b""):
+    """A message from a stranger whose body is followed by elements nested that deep; with a namespace
+    given, the outermost declares it for all (xmlns='' takes the cheapest elements there are)."""
+    return (b"<message from='x@evil.test/r' to='me@localhost/quib' type='chat'><body>hi</body><a" +
+            (b" xmlns='" + namespace + b"'" if namespace is not None else b"") + b">" +
+            b"<a>" * (depth - 1) + b"</a>" * depth + b"</message>")
 
 
 def chat(sender, body):
@@ -51,8 +54,13 @@ def chat(sender, body):
 
 # What the server sends, and why Quib says it lost the connection.
 HOSTILE = [
-    ("a stanza nested 300 deep", nested(300), "the server sent a stanza nested deeper than 256 elements"),
-    ("a stanza nested 100,000 deep", nested(100000), "the server sent a stanza larger than 4 MiB"),
+    ("a stanza nested 300 deep", nested(300, None), "the server sent a stanza nested deeper than 256 elements"),
+    # Read whole within the size bound, and walked by libstrophe before Quib refuses it.
+    ("20,000 elements without a namespace, nested", nested(20000),
+     "the server sent a stanza nested deeper than 256 elements"),
+    ("a stanza nested 100,000 deep", nested(100000, None), "the server sent a stanza larger than 4 MiB"),
+    ("100,000 elements without a namespace, nested", nested(100000),
+     "the server sent a stanza larger than 4 MiB"),
     ("a body of 8 MiB", chat("x@evil.test/r", b"y" * (8 << 20)), "the server sent a stanza larger than 4 MiB"),
     ("a control byte", chat(ANN + "/phone", b"a\x01b"), "the server sent what is not well-formed XML"),
     ("bytes that are no UTF-8", chat(ANN + "/phone", b"\xff\xfe"), "the server sent what is not well-formed XML"),
