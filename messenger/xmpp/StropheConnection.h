@@ -43,8 +43,9 @@ struct StropheSettings {
 
 class StropheConnection final : public XmppConnection {
 public:
-    // 4 MiB: at the fewest bytes an element can take (74, without a namespace) some 57,000 levels, where
-    // libstrophe's walk of a stanza runs out of an 8 MiB stack at about 85,000.
+    // 4 MiB: at the fewest bytes an element can take (74, without a namespace) at most 57,000 levels, where
+    // libstrophe's walk of a stanza runs out of an 8 MiB stack at about 85,000; with what its parser keeps
+    // of each open element on top, a stanza of 20,000 such levels is read whole and one of 25,000 is cut.
     static constexpr std::size_t kLargestHeld = std::size_t{4} << 20;
 
     explicit StropheConnection(StropheSettings settings);

@@ -10,9 +10,9 @@ elements, which libstrophe reads whole and walks), nested deep enough to run
 libstrophe out of stack (100,000 levels), a body of 8 MiB, a control byte
 and bytes that are no UTF-8. Each time Quib says once that it lost the
 connection (and why), signs in again on its backoff and answers "hi" on the
-new connection: it neither crashes nor goes deaf. Last, a stranger whose nickname its server
-never tells is answered all the same, and the console names it with its
-address, since the name is not one the user gave.
+new connection: it neither crashes nor goes deaf. Last, a stranger whose
+nickname its server never tells is answered all the same, and the console
+names it with its address, since the name is not one the user gave.
 
 Every wait is bounded; every process started here is stopped at the end.
 """
