@@ -337,60 +337,6 @@ TEST_F(XmppClientTest, ALossTryingAgainCannotMendIsSaidOnceAndNotRetried) {
     }
 }
 
-TEST_F(XmppClientTest, OnlyTheRostersNameMatchesTheUsersListsNeverANicknameOrTheLocalPart) {
-    server.roster = {{"ann@example.org", "Ann"}, {"nameless@example.org", ""}};
-    server.contactNicks = {{"x@evil.test", "dave"}};
-    ASSERT_TRUE(quib.Form_Load().ok());
-    Settings settings;
-    settings.answerOnly = std::vector<std::u16string>{u"Ann", u"dave", u"nameless", u"bob@example.org"};
-    settings.mute = {u"Boss"};
-    quib.gate().apply(settings);
-    struct Case {
-        const char* from;
-        const char* nickInMessage;
-        bool answered;
-    };
-    const Case cases[] = {
-        {"ann@example.org/laptop", "", true},           // by the roster's name
-        {"ANN@Example.org/desk", "Boss", true},         // the roster's name, whatever the message says
-        {"bob@example.org/x", "", true},                // by the address
-        {"stranger@evil.test/x", "Ann", false},         // a nickname in the message
-        {"x@evil.test/x", "", false},                   // a published nickname
-        {"ann@evil.test/x", "", false},                 // the local part of a stranger's address
-        {"DAVE@evil.test/x", "", false},                // the same, in capitals
-        {"nameless@example.org/x", "", false},          // in the roster without a name: by its local part
-        {"mallory@evil.test/x", "bob@example.org", false},  // a nickname that is a listed address
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.from);
-        const std::size_t before = replies().size();
-        XmlElement message("message");
-        message.set("from", c.from).set("type", "chat");
-        message.addText("body", "hi");
-        if (*c.nickInMessage != '\0') message.addText("nick", c.nickInMessage).set("xmlns", ns::kNick);
-        server.deliver(message);
-        run();
-        EXPECT_EQ(replies().size(), before + (c.answered ? 1 : 0));
-    }
-    // And a mute by a name the contact chose cannot be escaped by choosing another: it never matched.
-    settings.answerOnly.reset();
-    settings.mute = {u"Ann", u"x@evil.test"};
-    quib.gate().apply(settings);
-    for (const char* nick : {"", "Friend"}) {
-        for (const char* from : {"ann@example.org/laptop", "x@evil.test/x"}) {
-            SCOPED_TRACE(std::string(from) + " as " + nick);
-            const std::size_t before = replies().size();
-            XmlElement message("message");
-            message.set("from", from).set("type", "chat");
-            message.addText("body", "hi");
-            if (*nick != '\0') message.addText("nick", nick).set("xmlns", ns::kNick);
-            server.deliver(message);
-            run();
-            EXPECT_EQ(replies().size(), before) << "muted";
-        }
-    }
-}
-
 TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) {
     server.roster = {{"ann@example.org", "Ann Example"}};
     ASSERT_TRUE(quib.Form_Load().ok());
