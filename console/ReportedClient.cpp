@@ -3,13 +3,16 @@
 #include <string>
 #include <utility>
 
+#include "messenger/ShownName.h"
+
 namespace quib::console {
 
 namespace {
 
+// As the user reads it: with the address beside a name that is not the user's own.
 std::u16string nameOf(MessengerUser& user) {
     auto name = user.userName();
-    return name ? std::move(name).value() : std::u16string();
+    return name ? shownName(user, name.value()) : std::u16string();
 }
 
 // A reply told once the client has taken it, to the contact by the name Quib knows them by.

@@ -1,6 +1,7 @@
 // Writes the fuzzers' starting corpora from the reply table itself, so the
 // seeds follow the table instead of being a second copy of it to keep in step.
-//   quib_fuzz_seeds dispatcher|console DIR
+// The stanza fuzzer's are stanzas of each kind a server sends.
+//   quib_fuzz_seeds dispatcher|console|stanza DIR
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -85,11 +86,56 @@ int consoleSeeds(const std::filesystem::path& dir) {
     return written > 0 ? 0 : 1;
 }
 
+// Stanzas as a server sends them to Quib's own session: each kind of message it answers or leaves,
+// the requests it answers, and one nested past the bound.
+int stanzaSeeds(const std::filesystem::path& dir) {
+    const std::string deep = "<message xmlns='jabber:client' from='x@evil.test/r' type='chat'><body>hi</body>" +
+                             [] {
+                                 std::string nest;
+                                 for (int level = 0; level < 300; ++level) nest += "<a>";
+                                 for (int level = 0; level < 300; ++level) nest += "</a>";
+                                 return nest;
+                             }() +
+                             "</message>";
+    const std::vector<std::pair<std::string, std::string>> seeds = {
+        {"chat", "<message xmlns='jabber:client' from='ann@example.org/laptop' to='me@example.org/quib' type='chat'>"
+                 "<body>hi</body><thread>t1</thread></message>"},
+        {"nick-in-message", "<message xmlns='jabber:client' from='x@evil.test/r' type='chat'><body>ty</body>"
+                            "<nick xmlns='http://jabber.org/protocol/nick'>Ann</nick></message>"},
+        {"room-occupant", "<message xmlns='jabber:client' from='lounge@conference.example.org/Zed' type='chat'>"
+                          "<body>hi</body><x xmlns='http://jabber.org/protocol/muc#user'/></message>"},
+        {"groupchat", "<message xmlns='jabber:client' from='lounge@conference.example.org/Zed' type='groupchat'>"
+                      "<body>hi</body></message>"},
+        {"carbon", "<message xmlns='jabber:client' from='me@example.org' type='chat'>"
+                   "<received xmlns='urn:xmpp:carbons:2'><forwarded xmlns='urn:xmpp:forward:0'>"
+                   "<message from='ann@example.org/x' type='chat'><body>hi</body></message></forwarded></received>"
+                   "</message>"},
+        {"delayed", "<message xmlns='jabber:client' from='ann@example.org/x' type='chat'><body>hi</body>"
+                    "<delay xmlns='urn:xmpp:delay' stamp='2024-01-01T00:00:00Z'/></message>"},
+        {"xhtml", "<message xmlns='jabber:client' from='bob@example.net/x'><body>one &amp; two</body>"
+                  "<html xmlns='http://jabber.org/protocol/xhtml-im'><body xmlns='http://www.w3.org/1999/xhtml'>"
+                  "<p>one <b>&amp;</b> two</p></body></html></message>"},
+        {"roster-push", "<iq xmlns='jabber:client' type='set' id='p1' from='me@example.org'>"
+                        "<query xmlns='jabber:iq:roster'><item jid='ann@example.org' name='Annie' "
+                        "subscription='both'/></query></iq>"},
+        {"ping", "<iq xmlns='jabber:client' type='get' id='g1' from='example.org'><ping xmlns='urn:xmpp:ping'/></iq>"},
+        {"disco", "<iq xmlns='jabber:client' type='get' id='d1' from='ann@example.org/x'>"
+                  "<query xmlns='http://jabber.org/protocol/disco#info'/></iq>"},
+        {"presence", "<presence xmlns='jabber:client' from='ann@example.org/x'><show>away</show></presence>"},
+        {"deep", deep},
+    };
+    int written = 0;
+    for (const auto& [name, stanza] : seeds)
+        written += write(dir / name, std::vector<std::uint8_t>(stanza.begin(), stanza.end())) ? 1 : 0;
+    std::printf("%d seeds in %s\n", written, dir.string().c_str());
+    return written > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s dispatcher|console DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s dispatcher|console|stanza DIR\n", argv[0]);
         return 2;
     }
     const std::string_view target = argv[1];
@@ -102,6 +148,7 @@ int main(int argc, char** argv) {
     }
     if (target == "dispatcher") return dispatcherSeeds(dir);
     if (target == "console") return consoleSeeds(dir);
+    if (target == "stanza") return stanzaSeeds(dir);
     std::fprintf(stderr, "unknown fuzz target %s\n", argv[1]);
     return 2;
 }

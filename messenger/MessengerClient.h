@@ -37,6 +37,11 @@ public:
     // The sender's address as the protocol names it (an XMPP bare address, an IRC nick), or the name a
     // messenger without addresses knows the contact by; asks the client nothing.
     virtual std::u16string address() const = 0;
+    // Whether the name userName() gave is the user's own for the contact: one the user gave it (a roster
+    // name, a buddy's alias in the user's list, a contact of the built-in messenger) or its address. A
+    // nickname the contact chose, or one made from its address, is not: anyone can take it. Asked after
+    // userName().
+    virtual bool nameIsOwn() const { return true; }
 };
 
 // Receives the client's incoming-text event. The arguments mirror the client's

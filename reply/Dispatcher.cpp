@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "messenger/MessageHeader.h"
+#include "messenger/ShownName.h"
 
 namespace quib {
 
@@ -33,7 +34,7 @@ Outcome log(const ReplyRule& rule, MessengerUser* user, DispatcherHost& host) {
     if (!rule.logText) return Outcome::success();
     auto name = senderName(user);
     if (!name) return name.outcome();
-    return host.appendToList1(std::move(name.value()) + *rule.logText);
+    return host.appendToList1(shownName(*user, name.value()) + *rule.logText);
 }
 
 Outcome level(const ReplyRule& rule, DispatcherHost& host) {

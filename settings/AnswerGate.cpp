@@ -17,9 +17,10 @@ std::optional<HoldReason> AnswerGate::holdBack(const ImSession& session, Messeng
     const std::u16string address = sender != nullptr ? caseFolded(sender->address()) : std::u16string();
     if (byName) {
         // Asked only when a list could name the contact by it: on some messengers it is a call to the client.
+        // A name the contact chose itself (a published nickname) never matches: anyone could take it.
         std::u16string name;
         if (sender != nullptr)
-            if (auto asked = sender->userName()) name = caseFolded(asked.value());
+            if (auto asked = sender->userName(); asked && sender->nameIsOwn()) name = caseFolded(asked.value());
         if (listed(mute_, name, address)) return HoldReason::Muted;
         if (answerOnly_ && !listed(*answerOnly_, name, address)) return HoldReason::NotListed;
     }
@@ -52,18 +53,15 @@ bool AnswerGate::muted(std::u16string_view name, std::u16string_view address) co
     return listed(mute_, caseFolded(name), caseFolded(address));
 }
 
-std::vector<std::u16string> AnswerGate::folded(const std::vector<std::u16string>& names) {
-    std::vector<std::u16string> out;
+AnswerGate::Names AnswerGate::folded(const std::vector<std::u16string>& names) {
+    Names out;
     out.reserve(names.size());
-    for (const std::u16string& name : names) out.push_back(caseFolded(name));
+    for (const std::u16string& name : names) out.insert(caseFolded(name));
     return out;
 }
 
-bool AnswerGate::listed(const std::vector<std::u16string>& folded, const std::u16string& name,
-                        const std::u16string& address) {
-    return std::any_of(folded.begin(), folded.end(), [&](const std::u16string& entry) {
-        return (!name.empty() && entry == name) || (!address.empty() && entry == address);
-    });
+bool AnswerGate::listed(const Names& folded, const std::u16string& name, const std::u16string& address) {
+    return (!name.empty() && folded.contains(name)) || (!address.empty() && folded.contains(address));
 }
 
 bool AnswerGate::answeredWithinPeriod(const std::u16string& contact, std::chrono::steady_clock::time_point now) const {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "messenger/MessengerClient.h"
@@ -45,18 +46,19 @@ public:
     bool muted(std::u16string_view name, std::u16string_view address) const;
 
 private:
-    // A name list folded once, for matching a contact.
-    static std::vector<std::u16string> folded(const std::vector<std::u16string>& names);
-    static bool listed(const std::vector<std::u16string>& folded, const std::u16string& name,
-                       const std::u16string& address);
+    // A name list folded once, for matching a contact in a time that does not grow with the list.
+    using Names = std::unordered_set<std::u16string>;
+    static Names folded(const std::vector<std::u16string>& names);
+    // By the address, or by the name (both folded) when it is the user's own for the contact; "" for none.
+    static bool listed(const Names& folded, const std::u16string& name, const std::u16string& address);
     bool answeredWithinPeriod(const std::u16string& contact, std::chrono::steady_clock::time_point now) const;
     void answered(const std::u16string& contact, std::chrono::steady_clock::time_point now);
 
     const GateClock& clock_;
     LoopGuard loop_;
     Settings settings_;
-    std::vector<std::u16string> mute_;
-    std::optional<std::vector<std::u16string>> answerOnly_;
+    Names mute_;
+    std::optional<Names> answerOnly_;
     // By the contact's folded address: when Quib last answered it. Kept only
     // while a period is set, and pruned of answers past it as it grows.
     std::unordered_map<std::u16string, std::chrono::steady_clock::time_point> lastAnswer_;

@@ -573,8 +573,8 @@ Result<PurpleId> DBusPurpleService::PurpleFindBuddy(PurpleId account, const std:
     return callId("PurpleFindBuddy", {account, toQt(name)});
 }
 
-Result<std::u16string> DBusPurpleService::PurpleBuddyGetAlias(PurpleId buddy) {
-    return callText("PurpleBuddyGetAlias", {buddy});
+Result<std::u16string> DBusPurpleService::PurpleBuddyGetLocalBuddyAlias(PurpleId buddy) {
+    return callText("PurpleBuddyGetLocalBuddyAlias", {buddy});
 }
 
 bool purpleClientOnBus(const QDBusConnection& bus, std::chrono::milliseconds timeout) {

@@ -105,7 +105,7 @@ public:
     Result<PurpleId> PurpleConvIm(PurpleId conversation) override;
     Outcome PurpleConvImSend(PurpleId im, const std::u16string& html) override;
     Result<PurpleId> PurpleFindBuddy(PurpleId account, const std::u16string& name) override;
-    Result<std::u16string> PurpleBuddyGetAlias(PurpleId buddy) override;
+    Result<std::u16string> PurpleBuddyGetLocalBuddyAlias(PurpleId buddy) override;
 
 private Q_SLOTS:
     void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);

@@ -62,10 +62,12 @@ class PurpleUser final : public MessengerUser {
 public:
     PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, RunId account,
                PurpleContact contact);
-    // An occupant of a chat room by its nick in the room; anyone else by the contact's name in the user's
-    // roster, else the address. Asked of the client once, since it serves one message.
+    // An occupant of a chat room by its nick in the room; anyone else by the alias the user gave the buddy
+    // (for XMPP the roster's name), else the address. Asked of the client once, since it serves one message.
     Result<std::u16string> userName() override;
     std::u16string address() const override { return contact_.address; }
+    // A room's nick is the occupant's own choice; the alias and the address are the user's.
+    bool nameIsOwn() const override { return !contact_.roomOccupant; }
 
 private:
     Result<std::u16string> askName(PurpleId account);

@@ -30,7 +30,7 @@ Result<PurpleId> PurpleRunMemo::buddyOf(PurpleId account, const std::u16string& 
 
 Result<std::u16string> PurpleRunMemo::aliasOf(PurpleId buddy) {
     if (const auto known = kept(aliases_, buddy)) return Result<std::u16string>::of(*known);
-    auto alias = service_->PurpleBuddyGetAlias(buddy);
+    auto alias = service_->PurpleBuddyGetLocalBuddyAlias(buddy);
     if (alias) aliases_[buddy] = service_->keep(alias.value());
     return alias;
 }

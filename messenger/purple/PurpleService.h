@@ -173,7 +173,9 @@ public:
     virtual Outcome PurpleConvImSend(PurpleId im, const std::u16string& html) = 0;
 
     virtual Result<PurpleId> PurpleFindBuddy(PurpleId account, const std::u16string& name) = 0;
-    virtual Result<std::u16string> PurpleBuddyGetAlias(PurpleId buddy) = 0;
+    // The alias the user gave the buddy in the buddy list (for XMPP the roster's name), "" for none: never
+    // the server's alias, which the contact chooses (its published nickname).
+    virtual Result<std::u16string> PurpleBuddyGetLocalBuddyAlias(PurpleId buddy) = 0;
 };
 
 // Shortens every call's timeout to at most the given wait while it lives.

@@ -1,12 +1,16 @@
 #include "messenger/xmpp/PasswordFile.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace quib::xmpp {
 
@@ -21,11 +25,32 @@ std::string octal(mode_t mode) {
     return text;
 }
 
-// Overwrites the copy before it goes: a password should not linger in freed memory.
-void wipe(std::string& text) {
-    volatile char* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-    text.clear();
+void wipe(std::string& text) { wipeSecret(text); }
+
+// Through volatile, so that the compiler does not drop stores nothing reads again.
+void wipe(char* bytes, std::size_t size) {
+    volatile char* p = bytes;
+    for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+// The file the descriptor reads, as the system names it: where the path went through a symbolic link,
+// the file at its end, which is what a chmod would change. Empty when it cannot be told.
+std::string fileOf(int fd) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return error ? std::string() : target.string();
+}
+
+// The advice for a file others can reach: the file itself, never a link to it, is named.
+std::string chmodAdvice(int fd, const std::string& path) {
+    const std::string file = fileOf(fd);
+    struct stat link {};
+    const bool throughLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (file.empty())
+        return throughLink ? "make the file the symbolic link " + path + " leads to readable by you alone"
+                           : "make it readable by you alone: chmod 600 " + path;
+    if (file == path) return "make it readable by you alone: chmod 600 " + path;
+    return "make the file it leads to readable by you alone: chmod 600 " + file;
 }
 
 class Descriptor {
@@ -44,9 +69,27 @@ private:
 
 }  // namespace
 
+Outcome keepOutOfCoreDumps() {
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return Outcome::failure(std::string("could not keep Quib out of core dumps: ") + std::strerror(errno));
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_CORE, &none) != 0)
+        return Outcome::failure(std::string("could not keep Quib out of core dumps: ") + std::strerror(errno));
+    return Outcome::success();
+}
+
+void wipeSecret(std::string& secret) {
+    // Grown to its capacity first, so that what a move or a shorter copy left behind is covered too.
+    secret.resize(secret.capacity());
+    volatile char* p = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
+    secret.clear();
+}
+
 Result<std::string> readPasswordFile(const std::string& path) {
     using Read = Result<std::string>;
     const std::string named = "the password file " + path;
+    if (Outcome kept = keepOutOfCoreDumps(); !kept) return Read::failure(named + " is not read: " + kept.error());
     // Opened first and then looked at, so that what is checked is what is read.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) return Read::failure(named + " cannot be opened: " + std::strerror(errno));
@@ -56,9 +99,11 @@ Result<std::string> readPasswordFile(const std::string& path) {
     if (status.st_uid != ::geteuid())
         return Read::failure(named + " belongs to another user; it must be yours, readable by you alone");
     if ((status.st_mode & 077) != 0)
-        return Read::failure(named + " can be read or changed by others (mode " + octal(status.st_mode) +
-                             "); make it readable by you alone: chmod 600 " + path);
+        return Read::failure(named + " can be read or changed by others (mode " + octal(status.st_mode) + "); " +
+                             chmodAdvice(file.get(), path));
     std::string content;
+    // Room for all it may read: growing would free a buffer that held part of the password, unwiped.
+    content.reserve(kLongestFile + 512);
     char block[512];
     for (;;) {
         const ssize_t got = ::read(file.get(), block, sizeof block);
@@ -66,18 +111,18 @@ Result<std::string> readPasswordFile(const std::string& path) {
             if (errno == EINTR) continue;
             const int error = errno;
             wipe(content);
-            std::memset(block, 0, sizeof block);
+            wipe(block, sizeof block);
             return Read::failure(named + " cannot be read: " + std::strerror(error));
         }
         if (got == 0) break;
         content.append(block, static_cast<std::size_t>(got));
         if (content.size() > kLongestFile) {
             wipe(content);
-            std::memset(block, 0, sizeof block);
+            wipe(block, sizeof block);
             return Read::failure(named + " is too long to hold a password");
         }
     }
-    std::memset(block, 0, sizeof block);
+    wipe(block, sizeof block);
     std::string password = content.substr(0, content.find('\n'));
     wipe(content);
     if (!password.empty() && password.back() == '\r') password.pop_back();
@@ -86,7 +131,9 @@ Result<std::string> readPasswordFile(const std::string& path) {
         wipe(password);
         return Read::failure(named + " holds a NUL byte, which no password can");
     }
-    return Read::of(std::move(password));
+    Read read = Read::of(std::string(password));
+    wipe(password);
+    return read;
 }
 
 }  // namespace quib::xmpp

@@ -1,9 +1,13 @@
 #include "messenger/xmpp/StropheConnection.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <string_view>
 
+#include "messenger/xmpp/PasswordFile.h"
 #include "messenger/xmpp/StropheLibrary.h"
 #include "messenger/xmpp/StropheStanza.h"
 
@@ -21,13 +25,6 @@ std::map<const xmpp_conn_t*, StropheConnection*>& owners() {
 // so the connection whose run it is, is kept while libstrophe runs.
 thread_local StropheConnection* running = nullptr;
 
-void runOnce(StropheConnection* self, xmpp_ctx_t* context, unsigned long timeout) {
-    StropheConnection* const outer = running;
-    running = self;
-    strophe().xmpp_run_once(context, timeout);
-    running = outer;
-}
-
 void initialiseOnce() {
     static const bool done = [] {
         strophe().xmpp_initialize();
@@ -39,6 +36,11 @@ void initialiseOnce() {
 // libstrophe reads at most 4 KiB a run and keeps the rest of a TLS record (up to 16 KiB) inside,
 // where no socket shows it; so a run that found something is followed by enough more to empty it.
 constexpr int kRunsPerWake = 5;
+// And while runs still find something (a run that reads takes memory; an idle one takes none), more
+// follow: with several records come at once, what is left inside would otherwise wait for the next
+// bytes the server sends. At most a stanza's bound of them in one wake; the loop comes back at once
+// for the rest.
+constexpr int kMostRunsPerWake = static_cast<int>(StropheConnection::kLargestHeld / 4096);
 
 // While signing in or off, libstrophe's own timers (time-outs of each step) want to run now and then.
 constexpr std::chrono::milliseconds kTimerStep{100};
@@ -110,10 +112,11 @@ XmppLoss streamLoss(xmpp_error_type_t type) {
 }  // namespace
 
 StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::move(settings)) {
+    wipeSecret(settings.password);
     initialiseOnce();
     log_.handler = onLog;
     log_.userdata = this;
-    context_ = strophe().xmpp_ctx_new(nullptr, &log_);
+    context_ = strophe().xmpp_ctx_new(memory_.suite(), &log_);
 }
 
 StropheConnection::~StropheConnection() {
@@ -124,9 +127,9 @@ StropheConnection::~StropheConnection() {
     }
     release();
     if (context_ != nullptr) strophe().xmpp_ctx_free(context_);
-    // The password goes with the settings; its copy is not left in freed memory.
-    volatile char* p = settings_.password.data();
-    for (std::size_t i = 0; i < settings_.password.size(); ++i) p[i] = 0;
+    // The password goes with the settings; its copy is not left in freed memory (libstrophe's copies
+    // went with their connections: its memory is wiped as it is freed).
+    wipeSecret(settings_.password);
 }
 
 void StropheConnection::release() {
@@ -154,6 +157,7 @@ Outcome StropheConnection::connect() {
     certificateFailure_.clear();
     lastErrorArea_.clear();
     lastError_.clear();
+    cut_.reset();
     state_ = State::Connecting;
     const int started = strophe().xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
                                             settings_.port, onConnection, this);
@@ -201,9 +205,9 @@ bool StropheConnection::runUntil(const std::function<bool()>& done, std::chrono:
         // A run that does not wait first: it writes what is queued and takes what has come, which is
         // often all a wait is for (a reply sent out). Only then one that waits for the server, in
         // slices, so that libstrophe's own timers run even while the socket is quiet.
-        runOnce(this, context_, 0);
+        runOnce(0);
         if (done()) break;
-        runOnce(this, context_, static_cast<unsigned long>(std::min(left, kTimerStep).count()));
+        runOnce(static_cast<unsigned long>(std::min(left, kTimerStep).count()));
     }
     return true;
 }
@@ -215,18 +219,45 @@ XmppWait StropheConnection::waiting() const {
     wait.read = true;
     wait.write = strophe().xmpp_conn_is_connecting(conn_) != 0 || queued() > 0;
     if (state_ != State::SignedIn) wait.timeout = kTimerStep;
+    if (unread_) wait.timeout = std::chrono::milliseconds::zero();
     return wait;
 }
 
 void StropheConnection::process() {
-    for (int run = 0; run < kRunsPerWake && state_ != State::None; ++run) runOnce(this, context_, 0);
+    unread_ = false;
+    for (int run = 0; run < kMostRunsPerWake && state_ != State::None; ++run) {
+        const std::size_t taken = memory_.takenInRuns();
+        runOnce(0);
+        if (run + 1 >= kRunsPerWake && memory_.takenInRuns() == taken) return;
+    }
+    unread_ = state_ != State::None;
 }
 
-void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t event, int error,
+void StropheConnection::runOnce(unsigned long timeout) {
+    StropheConnection* const outer = running;
+    running = this;
+    memory_.running(true);
+    strophe().xmpp_run_once(context_, timeout);
+    memory_.running(false);
+    running = outer;
+    if (memory_.heldFromRuns() > kLargestHeld)
+        cutOff("the server sent a stanza larger than " + std::to_string(kLargestHeld >> 20) + " MiB");
+}
+
+void StropheConnection::cutOff(std::string why) {
+    if (cut_ || conn_ == nullptr || state_ == State::None) return;
+    cut_ = XmppEnded{XmppLoss::Network, std::move(why)};
+    // Nothing more is read: the next run finds the socket closed and ends the connection.
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+void StropheConnection::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
                                      xmpp_stream_error_t* streamError, void* self) {
     auto* connection = static_cast<StropheConnection*>(self);
     switch (event) {
         case XMPP_CONN_CONNECT:
+            // Signed in, libstrophe needs the password no more: its copy is freed, and so wiped.
+            strophe().xmpp_conn_set_pass(conn, "");
             connection->state_ = State::SignedIn;
             connection->signedIn_ = true;
             if (connection->listener_ != nullptr) connection->listener_->connected();
@@ -243,6 +274,7 @@ void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t ev
 }
 
 XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* streamError) const {
+    if (cut_) return *cut_;
     if (streamError != nullptr) {
         std::string detail = std::string("stream error ") + streamErrorName(streamError->type);
         if (streamError->text != nullptr && *streamError->text != '\0') detail += ": " + std::string(streamError->text);
@@ -261,7 +293,15 @@ XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* stream
 
 int StropheConnection::onStanza(xmpp_conn_t* /*conn*/, xmpp_stanza_t* stanza, void* self) {
     auto* connection = static_cast<StropheConnection*>(self);
-    if (connection->listener_ != nullptr) connection->listener_->received(fromStanza(stanza));
+    // What is left of a connection being cut is not taken.
+    if (connection->cut_) return 1;
+    std::optional<XmlElement> element = fromStanza(stanza);
+    if (!element) {
+        connection->cutOff("the server sent a stanza nested deeper than " + std::to_string(kDeepestStanza) +
+                           " elements");
+        return 1;
+    }
+    if (connection->listener_ != nullptr) connection->listener_->received(*element);
     return 1;
 }
 
@@ -280,9 +320,16 @@ int StropheConnection::onCertificateFailure(const xmpp_tlscert_t* cert, const ch
 }
 
 void StropheConnection::onLog(void* self, xmpp_log_level_t level, const char* area, const char* message) {
+    auto* connection = static_cast<StropheConnection*>(self);
+    // After bytes that are no XML libstrophe only tells the server so, and its reading has stopped for
+    // good: the connection would stay open and deaf.
+    if (level == XMPP_LEVEL_DEBUG && area != nullptr && message != nullptr && std::string_view(area) == "xmpp" &&
+        std::string_view(message).starts_with("parse error")) {
+        connection->cutOff("the server sent what is not well-formed XML");
+        return;
+    }
     // Only error lines, which name what went wrong and never hold what was sent.
     if (level != XMPP_LEVEL_ERROR) return;
-    auto* connection = static_cast<StropheConnection*>(self);
     connection->lastErrorArea_ = area != nullptr ? area : "";
     connection->lastError_ = message != nullptr ? message : "";
 }

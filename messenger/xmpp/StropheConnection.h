@@ -7,13 +7,27 @@
 // up itself. Nothing libstrophe logs is shown (its debug output holds what is
 // sent, the password's exchange included); only its error lines are looked at
 // to tell a refused password or a missing TLS from a plain network fault.
+//
+// What the server sends is bounded: a stanza that libstrophe needs more than
+// kLargestHeld bytes of its memory to hold while reading it (about 600 KiB of
+// XML for a roster, just under 4 MiB of a message's text), one nesting elements
+// deeper than kDeepestStanza, and bytes that are not well-formed XML each end
+// the connection as a lost one (XmppLoss::Network, with what it was): the
+// session says so once and signs in again on its backoff. libstrophe builds
+// a stanza whole before anything sees it, and then walks it by recursion, so
+// the size is looked at after every run of the connection, in which it reads
+// at most 4 KiB: no stanza grows past the bound by more than what 4 KiB can
+// nest, which keeps its depth far below what libstrophe's own walk survives.
 #pragma once
 
 #include <strophe.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "messenger/xmpp/StropheMemory.h"
 #include "messenger/xmpp/XmppConnection.h"
 #include "messenger/xmpp/XmppWait.h"
 
@@ -29,6 +43,11 @@ struct StropheSettings {
 
 class StropheConnection final : public XmppConnection {
 public:
+    // 4 MiB: at the fewest bytes an element can take (74, without a namespace) at most 57,000 levels, where
+    // libstrophe's walk of a stanza runs out of an 8 MiB stack at about 85,000; with what its parser keeps
+    // of each open element on top, a stanza of 20,000 such levels is read whole and one of 25,000 is cut.
+    static constexpr std::size_t kLargestHeld = std::size_t{4} << 20;
+
     explicit StropheConnection(StropheSettings settings);
     // Signs off (waiting a moment for the server to close the stream) and frees everything.
     ~StropheConnection() override;
@@ -57,10 +76,15 @@ private:
     static int onCertificateFailure(const xmpp_tlscert_t* cert, const char* error);
     static void onLog(void* self, xmpp_log_level_t level, const char* area, const char* message);
 
+    // One run of libstrophe; the connection is cut when what it read passed a bound.
+    void runOnce(unsigned long timeout);
+    // Ends the connection as lost, for the reason given, without reading anything more of it.
+    void cutOff(std::string why);
     void release();
     XmppEnded lossOf(int error, const xmpp_stream_error_t* streamError) const;
 
     StropheSettings settings_;
+    StropheMemory memory_;
     XmppConnectionListener* listener_ = nullptr;
     xmpp_log_t log_{};
     xmpp_ctx_t* context_ = nullptr;
@@ -72,6 +96,10 @@ private:
     std::string certificateFailure_;
     std::string lastErrorArea_;
     std::string lastError_;
+    // Why Quib cut the connection under way, when it did.
+    std::optional<XmppEnded> cut_;
+    // The last process() stopped at its bound while runs still found something.
+    bool unread_ = false;
 };
 
 }  // namespace quib::xmpp

@@ -241,6 +241,12 @@ std::u16string XmppClient::contactName(const Answerable& from) {
     return fromUtf8(localPart(from.from));
 }
 
+bool XmppClient::namedByRoster(const Answerable& from) const {
+    if (from.roomOccupant) return false;
+    const auto named = rosterNames_.find(folded(from.from));
+    return named != rosterNames_.end() && !named->second.empty();
+}
+
 void XmppClient::connected() {
     switch (phase_) {
         case Phase::SigningIn: phase_ = Phase::Online; return;
@@ -325,8 +331,10 @@ void XmppClient::answerRequest(const XmlElement& request) {
     answer.set("id", request.get("id"));
     if (const std::string* from = request.attribute("from")) answer.set("to", *from);
     const std::string_view from = request.get("from");
-    // Roster changes come from the user's own account alone: anyone else could rename the user's contacts.
-    const bool fromAccount = from.empty() || folded(from) == folded(ownBare());
+    // Roster changes come from the user's own account alone (its bare address, or no sender at all): anyone
+    // else could rename the user's contacts, and no resource of the user's pushes a roster.
+    const bool fromAccount =
+        from.empty() || (from.find('/') == std::string_view::npos && folded(from) == folded(ownBare()));
     const XmlElement* roster = request.child("query", ns::kRoster);
     if (request.get("type") == "set" && roster != nullptr && fromAccount) {
         takeRoster(*roster);

@@ -90,6 +90,8 @@ public:
     // For the sessions and users it hands out.
     Outcome reply(const Answerable& to, const std::u16string& text);
     std::u16string contactName(const Answerable& from);
+    // Whether the user's roster names the contact: only then is contactName() the user's own name for it.
+    bool namedByRoster(const Answerable& from) const;
 
 private:
     enum class Phase : std::uint8_t {

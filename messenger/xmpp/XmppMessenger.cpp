@@ -34,12 +34,15 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     StropheSettings settings;
     settings.address = address.value().full();
     settings.password = std::move(password).value();
+    // What the move left in the read's own buffer goes too.
+    wipeSecret(password.value());
     settings.host = account_.host;
     settings.port = account_.port;
     settings.caFile = account_.caFile;
     // The client of an earlier attempt goes before its connection.
     client_.reset();
     connection_ = std::make_unique<StropheConnection>(std::move(settings));
+    wipeSecret(settings.password);
     auto client = std::make_shared<XmppClient>(*connection_, address.value(), notice_);
     client->setWake(wake_);
     if (Outcome started = client->start(); !started)

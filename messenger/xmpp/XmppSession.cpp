@@ -25,6 +25,7 @@ Result<std::u16string> XmppUser::userName() {
     const auto client = client_.lock();
     if (!client) return Result<std::u16string>::failure(kGone);
     known_ = client->contactName(from_);
+    own_ = client->namedByRoster(from_);
     return Result<std::u16string>::of(*known_);
 }
 

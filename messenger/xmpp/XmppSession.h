@@ -28,18 +28,21 @@ private:
 };
 
 // The sender of a message: named by the user's roster, else by the nickname the contact published,
-// else by the local part of the address; someone in a chat room by their nickname there.
+// else by the local part of the address; someone in a chat room by their nickname there. Only the
+// roster's name is the user's own: any other is shown with the address and matches no list.
 class XmppUser final : public MessengerUser {
 public:
     XmppUser(std::weak_ptr<XmppClient> client, Answerable from) : client_(std::move(client)), from_(std::move(from)) {}
     Result<std::u16string> userName() override;
     // The bare address; for someone in a chat room, the room's address with their nickname there.
     std::u16string address() const override;
+    bool nameIsOwn() const override { return own_; }
 
 private:
     std::weak_ptr<XmppClient> client_;
     Answerable from_;
     std::optional<std::u16string> known_;
+    bool own_ = false;
 };
 
 }  // namespace quib::xmpp

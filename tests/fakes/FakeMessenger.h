@@ -32,8 +32,10 @@ public:
     explicit FakeUser(std::u16string displayName) : name(std::move(displayName)) {}
     Result<std::u16string> userName() override;
     std::u16string address() const override { return contactAddress.empty() ? name : contactAddress; }
+    bool nameIsOwn() const override { return ownName; }
     std::u16string name;
     std::u16string contactAddress;  // the name when empty
+    bool ownName = true;            // false: a name the contact chose (a published nickname)
     bool failUserName = false;
     int userNameCalls = 0;
 };

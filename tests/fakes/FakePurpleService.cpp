@@ -287,11 +287,11 @@ Result<PurpleId> FakePurpleService::PurpleFindBuddy(PurpleId account, const std:
     return Result<PurpleId>::of(0);
 }
 
-Result<std::u16string> FakePurpleService::PurpleBuddyGetAlias(PurpleId buddy) {
-    if (fails("PurpleBuddyGetAlias")) return refused<std::u16string>("PurpleBuddyGetAlias");
+Result<std::u16string> FakePurpleService::PurpleBuddyGetLocalBuddyAlias(PurpleId buddy) {
+    if (fails("PurpleBuddyGetLocalBuddyAlias")) return refused<std::u16string>("PurpleBuddyGetLocalBuddyAlias");
     for (const Buddy& b : buddies)
         if (b.id == buddy) return Result<std::u16string>::of(b.alias);
-    return refused<std::u16string>("PurpleBuddyGetAlias");
+    return refused<std::u16string>("PurpleBuddyGetLocalBuddyAlias");
 }
 
 void FakePurpleService::receive(PurpleId account, const std::u16string& sender, const std::u16string& html,

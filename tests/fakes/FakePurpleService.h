@@ -96,7 +96,7 @@ public:
     Result<PurpleId> PurpleConvIm(PurpleId conversation) override;
     Outcome PurpleConvImSend(PurpleId im, const std::u16string& html) override;
     Result<PurpleId> PurpleFindBuddy(PurpleId account, const std::u16string& name) override;
-    Result<std::u16string> PurpleBuddyGetAlias(PurpleId buddy) override;
+    Result<std::u16string> PurpleBuddyGetLocalBuddyAlias(PurpleId buddy) override;
 
     // Raises the client's incoming-message signal.
     void receive(PurpleId account, const std::u16string& sender, const std::u16string& html, PurpleId conversation,

@@ -167,7 +167,7 @@ TEST_F(DBusPurpleServiceTest, CallsGiveTheClientsAnswersAsValues) {
     const Outcome refused = service_->PurpleAccountSetAlias(8, u"x");
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().find("not found"), std::string::npos) << refused.error();
-    const auto mistyped = service_->PurpleBuddyGetAlias(5);
+    const auto mistyped = service_->PurpleBuddyGetLocalBuddyAlias(5);
     ASSERT_FALSE(mistyped.ok());
     EXPECT_NE(mistyped.error().find("unexpected form"), std::string::npos) << mistyped.error();
     const auto unknown = service_->PurpleConnectionGetDisplayName(7);

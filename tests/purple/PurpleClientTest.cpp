@@ -371,6 +371,7 @@ TEST_F(PurpleClientTest, TheSendersNameIsTheRosterNameElseTheBareAccountName) {
         const auto name = recorder.user->userName();
         ASSERT_TRUE(name.ok()) << c.behaviour;
         EXPECT_EQ(name.value(), c.name) << c.behaviour;
+        EXPECT_TRUE(recorder.user->nameIsOwn()) << c.behaviour << ": the user's alias or the address";
     }
     fake->failing = {"PurpleFindBuddy"};
     receive(*client, u"hi", kConversation, u"dan@localhost/x");
@@ -420,7 +421,7 @@ TEST_F(PurpleClientTest, TheRosterIsAskedAgainOnlyWhenTheClientTellsOfAChange) {
     fake->calls.clear();
     receive(*client, u"hi");
     EXPECT_EQ(recorder.user->userName().value(), u"Ann");
-    EXPECT_EQ(fake->callsOf("PurpleFindBuddy") + fake->callsOf("PurpleBuddyGetAlias"), 0);
+    EXPECT_EQ(fake->callsOf("PurpleFindBuddy") + fake->callsOf("PurpleBuddyGetLocalBuddyAlias"), 0);
     // Renamed, removed, added again: each change the client tells of is seen by the next message.
     fake->buddies = {{90, kAccount, u"ann@localhost", u"Ann Again"}};
     fake->listener->rosterChanged();
@@ -806,6 +807,7 @@ TEST_F(PurpleClientTest, AChatRoomOccupantIsItsOwnContactNamedByItsNick) {
     receive(*client, u"ty", 0, u"lounge@conference.localhost/Zed");
     EXPECT_EQ(recorder.user->userName().value(), u"Zed");
     EXPECT_EQ(recorder.user->address(), u"lounge@conference.localhost/Zed");
+    EXPECT_FALSE(recorder.user->nameIsOwn()) << "a nick in a room is the occupant's own choice";
     ASSERT_EQ(fake->sent.size(), 1u);
     EXPECT_EQ(fake->sent[0].conversation, kWhisper);
     EXPECT_EQ(fake->sent[0].html, u"Zed:) No Problem ");

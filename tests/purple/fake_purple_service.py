@@ -255,7 +255,7 @@ class Purple(dbus.service.Object):
         return 0
 
     @client_call("i", "i")
-    def PurpleBuddyGetAlias(self, buddy):
+    def PurpleBuddyGetLocalBuddyAlias(self, buddy):
         # Answers in the wrong type, as no real client does.
         return dbus.Int32(buddy)
 

@@ -30,6 +30,7 @@ struct Sender {
     std::u16string name;
     std::u16string address;
     bool nameFails = false;
+    bool ownName = true;  // false: a name the contact chose, or one made from its address
 };
 
 struct RuleCase {
@@ -55,6 +56,7 @@ TEST_P(GateRuleCases, HoldsBackForTheFirstReasonThatHolds) {
     fakes::FakeUser user(c.sender.name);
     user.contactAddress = c.sender.address;
     user.failUserName = c.sender.nameFails;
+    user.ownName = c.sender.ownName;
     const std::u16string text = u"Yep";
     const ReplyRule* rule = replyTable().find(text);
     ASSERT_NE(rule, nullptr);
@@ -93,6 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NotListed", "answer-only = Carol", kAnn, kAt(12, 0), false, HoldReason::NotListed},
         RuleCase{"AnswerOnlyLinesAddUp", "answer-only = Carol\nanswer-only = Ann", kAnn, kAt(12, 0), false,
                  std::nullopt},
+        // A name the contact chose matches no list; its address still does.
+        RuleCase{"ChosenNameNeverListed", "answer-only = Ann", {u"Ann", u"x@evil.test", false, false}, kAt(12, 0),
+                 false, HoldReason::NotListed},
+        RuleCase{"ChosenNameNeverMuted", "mute = Ann", {u"Ann", u"x@evil.test", false, false}, kAt(12, 0), false,
+                 std::nullopt},
+        RuleCase{"LocalPartNeverListed", "answer-only = ann", {u"ANN", u"ann@evil.test", false, false},
+                 kAt(12, 0), false, HoldReason::NotListed},
+        RuleCase{"ChosenNameListedAddress", "answer-only = X@evil.test", {u"Ann", u"x@evil.test", false, false},
+                 kAt(12, 0), false, std::nullopt},
+        RuleCase{"ChosenNameMutedAddress", "mute = x@evil.test\nanswer-only = Ann",
+                 {u"Ann", u"x@evil.test", false, false}, kAt(12, 0), false, HoldReason::Muted},
         RuleCase{"QuietHoursStartIsInside", "quiet-hours = 22:00-07:00", kAnn, kAt(22, 0), false,
                  HoldReason::QuietHours},
         RuleCase{"QuietHoursMinuteBeforeStart", "quiet-hours = 22:00-07:00", kAnn, kAt(21, 59), false,

@@ -3,12 +3,24 @@
 // and text, whatever prefixes the sender used.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "messenger/xmpp/StropheStanza.h"
 
 namespace quib::xmpp {
 namespace {
+
+// A message whose body is followed by elements nested that deep, the message itself the first.
+std::string nested(std::size_t depth) {
+    std::string wire = "<message xmlns='jabber:client' from='x@evil.test/r'><body>hi</body>";
+    std::string closing = "</message>";
+    for (std::size_t level = 1; level < depth; ++level) {
+        wire += "<a>";
+        closing.insert(0, "</a>");
+    }
+    return wire + closing;
+}
 
 class StropheStanzaTest : public ::testing::Test {
 protected:
@@ -32,9 +44,10 @@ protected:
     XmlElement parsed(const char* wire) {
         xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(context, wire);
         EXPECT_NE(stanza, nullptr);
-        XmlElement element = fromStanza(stanza);
+        std::optional<XmlElement> element = fromStanza(stanza);
         xmpp_stanza_release(stanza);
-        return element;
+        EXPECT_TRUE(element.has_value());
+        return element.value_or(XmlElement());
     }
 
     xmpp_ctx_t* context = nullptr;
@@ -67,6 +80,35 @@ TEST_F(StropheStanzaTest, WhatComesInKeepsNamespacesAttributesAndText) {
     ASSERT_NE(message.child("delay", "urn:xmpp:delay"), nullptr) << "a prefixed namespace is still its namespace";
     EXPECT_EQ(message.child("delay", "urn:xmpp:delay")->get("stamp"), "2024-01-01T00:00:00Z");
     EXPECT_NE(message.child("html", "http://jabber.org/protocol/xhtml-im"), nullptr);
+}
+
+TEST_F(StropheStanzaTest, AStanzaIsTakenDownToTheBoundAndRefusedBeyondItWithoutRunningOutOfStack) {
+    struct Case {
+        std::size_t depth;
+        bool taken;
+    };
+    // Far deeper than the stack holds for a conversion by recursion, and still less than libstrophe's own.
+    const Case cases[] = {{kDeepestStanza - 1, true}, {kDeepestStanza, true}, {kDeepestStanza + 1, false},
+                          {60000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const std::string wire = nested(c.depth);
+        xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(context, wire.c_str());
+        ASSERT_NE(stanza, nullptr);
+        const std::optional<XmlElement> element = fromStanza(stanza);
+        xmpp_stanza_release(stanza);
+        ASSERT_EQ(element.has_value(), c.taken);
+        if (!c.taken) continue;
+        EXPECT_EQ(element->child("body")->text, "hi");
+        std::size_t depth = 1;
+        for (const XmlElement* at = element->child("a"); at != nullptr; at = at->child("a")) ++depth;
+        EXPECT_EQ(depth, c.depth);
+        // And it goes out again as deep as it came.
+        const std::string out = text(*element);
+        std::size_t opened = 0;
+        for (std::size_t at = out.find("<a"); at != std::string::npos; at = out.find("<a", at + 1)) ++opened;
+        EXPECT_EQ(opened, c.depth - 1);
+    }
 }
 
 }  // namespace

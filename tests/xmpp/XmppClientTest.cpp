@@ -226,6 +226,7 @@ TEST_F(XmppClientTest, OutgoingTextCarriesNoCharacterXmlCannotHold) {
     EXPECT_EQ(replies()[0].child("body")->text, "Please Select An Option\n\n!Food\n!Drink\n!Play");
 }
 
+// Only the roster's name is the user's own: any other goes into the log with the address beside it.
 TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPartOrInARoomByItsNicknameThere) {
     server.roster = {{"ann@example.org", "Ann Example"}, {"nameless@example.org", ""}};
     server.contactNicks = {{"bob@example.net", "Bobby"}, {"ann@example.org", "Annie"}};
@@ -239,13 +240,14 @@ TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPa
     const Case cases[] = {
         {"ann@example.org/laptop", "", "Ann Example: :) No Problem"},
         {"Ann@Example.org/desk", "", "Ann Example: :) No Problem"},
-        {"bob@example.net/home", "", "Bobby: :) No Problem"},
-        {"carol@example.net/home", "Caro", "Caro: :) No Problem"},
-        {"nameless@example.org/x", "", "nameless: :) No Problem"},
-        {"dave@example.net/x", "", "dave: :) No Problem"},
+        {"bob@example.net/home", "", "Bobby (bob@example.net): :) No Problem"},
+        {"carol@example.net/home", "Caro", "Caro (carol@example.net): :) No Problem"},
+        {"nameless@example.org/x", "", "nameless (nameless@example.org): :) No Problem"},
+        {"dave@example.net/x", "", "dave (dave@example.net): :) No Problem"},
         // Not "lounge", the room: the occupant, even one who shares a roster name's address.
-        {"lounge@conference.example.org/Zed", "", "Zed: :) No Problem", true},
-        {"lounge@conference.example.org/ann@example.org", "", "ann@example.org: :) No Problem", true},
+        {"lounge@conference.example.org/Zed", "", "Zed (lounge@conference.example.org/Zed): :) No Problem", true},
+        {"lounge@conference.example.org/ann@example.org", "",
+         "ann@example.org (lounge@conference.example.org/ann@example.org): :) No Problem", true},
     };
     std::size_t line = 0;
     for (const Case& c : cases) {
@@ -350,6 +352,14 @@ TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) 
     contactWrites("ann@example.org/laptop", "ty");
     EXPECT_EQ(quib.List1().line(0), u"Ann Example: :) No Problem");
 
+    // Nor is one from a resource of the user's own: a roster push comes from the bare address or none.
+    push.set("from", "me@example.org/phone").set("id", "p3");
+    server.deliver(push);
+    run();
+    EXPECT_EQ(server.sentOf("iq").back().get("type"), "error");
+    contactWrites("ann@example.org/laptop", "ty");
+    EXPECT_EQ(quib.List1().line(1), u"Ann Example: :) No Problem");
+
     // The user's own server renames the contact.
     push.set("from", "me@example.org").set("id", "p2");
     push.children[0].children[0].set("name", "Annie");
@@ -357,7 +367,7 @@ TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) 
     run();
     EXPECT_EQ(server.sentOf("iq").back().get("type"), "result");
     contactWrites("ann@example.org/laptop", "ty");
-    EXPECT_EQ(quib.List1().line(1), u"Annie: :) No Problem");
+    EXPECT_EQ(quib.List1().line(2), u"Annie: :) No Problem");
 
     // An answer to a request of Quib's from anyone but the one asked does not count.
     server.silent = true;

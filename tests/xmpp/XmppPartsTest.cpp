@@ -1,7 +1,10 @@
 // The small parts of Quib's own session: addresses, the text that may go
 // onto a stream, and the password file.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -116,6 +119,43 @@ TEST_F(PasswordFileTest, ReadsTheFirstLineOfAFileOnlyItsOwnerCanRead) {
             EXPECT_EQ(read.error().find("s3cret"), std::string::npos) << "never the password itself";
         }
     }
+}
+
+TEST_F(PasswordFileTest, TheAdviceNamesTheFileItselfNeverALinkToIt) {
+    const std::string target = write("s3cret\n", 0644);
+    const std::string link = (folder / "link").string();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    std::filesystem::create_directory(folder / "sub");
+    const std::string throughFolder = (folder / "sub" / ".." / "link").string();
+    for (const std::string& path : {link, throughFolder}) {
+        SCOPED_TRACE(path);
+        const auto read = readPasswordFile(path);
+        ASSERT_FALSE(read.ok());
+        EXPECT_NE(read.error().find("chmod 600 " + std::filesystem::canonical(target).string()), std::string::npos)
+            << read.error();
+        EXPECT_EQ(read.error().find("chmod 600 " + path), std::string::npos) << read.error();
+    }
+}
+
+TEST_F(PasswordFileTest, AProcessHoldingThePasswordMakesNoCoreDump) {
+    const std::string path = write("s3cret\n", 0600);
+    // In a child of its own, since it changes the whole process.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dumpable to begin with, whatever an earlier read in this process did (a core size limit it set to
+        // 0 cannot be raised again, and is looked at as it is).
+        if (::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) != 0) ::_exit(2);
+        const auto read = readPasswordFile(path);
+        if (!read.ok() || read.value() != "s3cret") ::_exit(3);
+        rlimit core{};
+        if (::getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || core.rlim_max != 0) ::_exit(4);
+        ::_exit(::prctl(PR_GET_DUMPABLE) == 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not made dumpable before, 3: not read, 4: core size not 0, 5: dumpable";
 }
 
 TEST_F(PasswordFileTest, RefusesWhatIsNoRegularFile) {
