@@ -251,6 +251,12 @@ void Reader::xmppKey(int number, std::string_view value) {
 
 ReadSettings readSettings(std::string_view text) { return Reader().read(text); }
 
+std::vector<std::string_view> settingsKeys() {
+    std::vector<std::string_view> keys;
+    for (const KeyReader& reader : kKeys) keys.push_back(reader.key);
+    return keys;
+}
+
 std::string problemText(std::string_view file, const SettingsProblem& problem) {
     std::string text(file);
     // Appended piece by piece: GCC 12 at -O3 takes ":" + std::to_string(...)

@@ -35,6 +35,8 @@ struct ReadSettings {
 };
 
 ReadSettings readSettings(std::string_view text);
+// Every key the reader takes, in the order the documentation gives them.
+std::vector<std::string_view> settingsKeys();
 
 // "FILE:LINE: message", or "FILE: message" for the file as a whole.
 std::string problemText(std::string_view file, const SettingsProblem& problem);
