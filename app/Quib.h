@@ -59,8 +59,9 @@ std::u16string greetingSecondLine(std::u16string_view siteAddress);
 
 class Quib final : public TextReceivedHandler, private DispatcherHost, private EmotionRedraw {
 public:
+    // clock: the time the gate goes by, the machine's unless a test or a benchmark gives its own.
     Quib(const ReplyTable& table, std::u16string_view siteAddress, MessengerFactory& messenger,
-         WindowMessages& windows, BarCanvas& canvas);
+         WindowMessages& windows, BarCanvas& canvas, const GateClock& clock = systemClock());
     ~Quib() override;
     Quib(const Quib&) = delete;
     Quib& operator=(const Quib&) = delete;
@@ -105,9 +106,9 @@ private:
     // Carries out a reply of the user's settings (their own row or the away
     // message) as the dispatcher carries out a built-in row: Send, Log and
     // Level, each absorbing its own failure; the mood changes by nothing.
-    // named: "{name}" in the text stands for the sender's name.
+    // named: "{name}" in the text stands for the sender's name; address: the sender's.
     void answerWith(const std::u16string& text, bool named, const std::shared_ptr<ImSession>& session,
-                    MessengerUser* sender);
+                    MessengerUser* sender, std::u16string address);
 
     const ReplyTable& table_;
     std::u16string siteAddress_;

@@ -15,7 +15,8 @@ std::optional<HoldReason> AnswerGate::holdBack(const ImSession& session, Messeng
 
     const bool byName = !mute_.empty() || answerOnly_;
     if (!byName && !settings_.quietHours && settings_.oncePer.count() == 0 && !answer.away) return std::nullopt;
-    const std::u16string address = sender != nullptr ? caseFolded(sender->address()) : std::u16string();
+    std::u16string address = sender != nullptr ? sender->address() : std::u16string();
+    for (char16_t& unit : address) unit = caseFolded(unit);
     if (byName) {
         // Asked only when a list could name the contact by it: on some messengers it is a call to the client.
         std::u16string name;
@@ -28,9 +29,8 @@ std::optional<HoldReason> AnswerGate::holdBack(const ImSession& session, Messeng
         return HoldReason::QuietHours;
     const bool oncePer = settings_.oncePer.count() > 0;
     if (oncePer && oncePer_.within(address, now, settings_.oncePer)) return HoldReason::OncePer;
-    if (answer.away && away_.within(address, now, settings_.awayOncePer)) return HoldReason::OncePer;
+    if (answer.away && !away_.answerUnlessWithin(address, now, settings_.awayOncePer)) return HoldReason::OncePer;
     if (oncePer) oncePer_.answered(address, now, settings_.oncePer);
-    if (answer.away) away_.answered(address, now, settings_.awayOncePer);
     return std::nullopt;
 }
 

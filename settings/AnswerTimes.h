@@ -19,6 +19,8 @@ public:
     // Whether the contact was answered less than the period ago.
     bool within(const std::u16string& contact, Clock::time_point now, std::chrono::seconds period) const;
     void answered(const std::u16string& contact, Clock::time_point now, std::chrono::seconds period);
+    // answered() unless within() holds, in one look-up: whether it was answered now.
+    bool answerUnlessWithin(const std::u16string& contact, Clock::time_point now, std::chrono::seconds period);
     void clear();
 
     // The answers kept, and how many there may be before the next forgetting.
@@ -26,6 +28,8 @@ public:
     std::size_t pruneAt() const { return pruneAt_; }
 
 private:
+    void pruneIfDue(Clock::time_point now, std::chrono::seconds period);
+
     std::unordered_map<std::u16string, Clock::time_point> last_;
     std::size_t pruneAt_ = kFirstPrune;
 };

@@ -6,11 +6,6 @@
 
 namespace quib {
 
-namespace {
-
-std::u16string folded(std::u16string_view text) { return caseFolded(withoutOuterBlanks(text)); }
-
-}  // namespace
 
 std::u16string_view withoutOuterBlanks(std::u16string_view text) {
     constexpr std::u16string_view kBlanks = u" \t\n\r\f\v";
@@ -21,36 +16,38 @@ std::u16string_view withoutOuterBlanks(std::u16string_view text) {
 
 bool LoopGuard::isEcho(std::u16string_view conversation, std::u16string_view text, std::u16string_view answer,
                        Clock::time_point now) const {
-    const std::u16string came = folded(text);
-    if (came != folded(answer)) return false;
-    const auto kept = byConversation_.find(std::u16string(conversation));
+    const std::u16string_view came = withoutOuterBlanks(text);
+    if (!sameFolded(came, withoutOuterBlanks(answer))) return false;
+    const auto kept = byConversation_.find(conversation);
     if (kept == byConversation_.end()) return false;
     const Replies& replies = kept->second;
-    const std::u16string_view trimmed = withoutOuterBlanks(text);
     const auto recent = [&](const Reply& reply) { return now - reply.at < kRecentFor; };
     if (std::any_of(replies.begin(), replies.end(),
-                    [&](const Reply& reply) { return recent(reply) && reply.text == trimmed; }))
+                    [&](const Reply& reply) { return recent(reply) && reply.text == came; }))
         return true;
     // In other case: the last reply come back, or one sent again already, so coming back again.
-    if (recent(replies.back()) && caseFolded(replies.back().text) == came) return true;
-    return std::count_if(replies.begin(), replies.end(), [&](const Reply& reply) {
-               return recent(reply) && caseFolded(reply.text) == came;
-           }) >= 2;
+    const auto inOtherCase = [&](const Reply& reply) { return recent(reply) && sameFolded(reply.folded, came); };
+    if (inOtherCase(replies.back())) return true;
+    return std::count_if(replies.begin(), replies.end(), inOtherCase) >= 2;
 }
 
 bool LoopGuard::isRecentReply(std::u16string_view conversation, std::u16string_view text,
                               Clock::time_point now) const {
-    const auto kept = byConversation_.find(std::u16string(conversation));
+    const auto kept = byConversation_.find(conversation);
     if (kept == byConversation_.end()) return false;
-    const std::u16string came = folded(text);
-    return std::any_of(kept->second.begin(), kept->second.end(),
-                       [&](const Reply& reply) { return now - reply.at < kRecentFor && caseFolded(reply.text) == came; });
+    const std::u16string_view came = withoutOuterBlanks(text);
+    return std::any_of(kept->second.begin(), kept->second.end(), [&](const Reply& reply) {
+        return now - reply.at < kRecentFor && sameFolded(reply.folded, came);
+    });
 }
 
 void LoopGuard::replied(std::u16string_view conversation, std::u16string_view text, Clock::time_point now) {
-    Replies& replies = byConversation_[std::u16string(conversation)];
+    auto kept = byConversation_.find(conversation);
+    if (kept == byConversation_.end()) kept = byConversation_.emplace(std::u16string(conversation), Replies{}).first;
+    Replies& replies = kept->second;
     if (replies.size() == kRecentReplies) replies.erase(replies.begin());
-    replies.push_back({std::u16string(withoutOuterBlanks(text)), now});
+    const std::u16string_view trimmed = withoutOuterBlanks(text);
+    replies.push_back({std::u16string(trimmed), caseFolded(trimmed), now});
     if (byConversation_.size() >= pruneAt_) forgetQuietConversations(now);
 }
 

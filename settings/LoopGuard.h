@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,7 +47,8 @@ public:
 
 private:
     struct Reply {
-        std::u16string text;  // blanks at either end taken off
+        std::u16string text;    // blanks at either end taken off
+        std::u16string folded;  // the same, capitals folded
         Clock::time_point at;
     };
     // Oldest first; at most kRecentReplies.
@@ -54,7 +56,12 @@ private:
 
     void forgetQuietConversations(Clock::time_point now);
 
-    std::unordered_map<std::u16string, Replies> byConversation_;
+    // Looked up by the conversation's key as it comes, without a copy.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+    };
+    std::unordered_map<std::u16string, Replies, Hash, std::equal_to<>> byConversation_;
     std::size_t pruneAt_ = kFirstPrune;
     static constexpr std::size_t kFirstPrune = 256;
 };

@@ -8,7 +8,7 @@
 namespace quib {
 
 ReplyChoice::ReplyChoice(const ReplyTable& table, std::vector<std::u16string> typed) : table_(table) {
-    for (const std::u16string& text : typed) typed_.push_back(caseFolded(withoutOuterBlanks(text)));
+    for (const std::u16string& text : typed) typed_.emplace_back(withoutOuterBlanks(text));
 }
 
 Answer ReplyChoice::answerFor(const OwnReplies& own, std::u16string_view text) const {
@@ -21,7 +21,8 @@ Answer ReplyChoice::answerFor(const OwnReplies& own, std::u16string_view text) c
     const std::u16string_view came = withoutOuterBlanks(text);
     // A message of nothing but blanks asks nothing.
     if (came.empty()) return {};
-    if (std::find(typed_.begin(), typed_.end(), caseFolded(came)) != typed_.end()) return {};
+    if (std::any_of(typed_.begin(), typed_.end(), [&](const std::u16string& t) { return sameFolded(t, came); }))
+        return {};
     return {AnswerKind::Away, nullptr, &*away};
 }
 
