@@ -70,7 +70,8 @@ Result<int> clockTimeOf(std::string_view text, bool end) {
 Result<QuietHours> quietHoursOf(std::string_view text) {
     const auto dash = text.find('-');
     if (dash == std::string_view::npos)
-        return Result<QuietHours>::failure(quoted(text) + " is not two times with a dash between (such as 22:00-07:30)");
+        return Result<QuietHours>::failure(quoted(text) +
+                                           " is not two times with a dash between (such as 22:00-07:30)");
     const auto start = clockTimeOf(withoutBlanks(text.substr(0, dash)), false);
     if (!start) return Result<QuietHours>::failure(start.error());
     const auto end = clockTimeOf(withoutBlanks(text.substr(dash + 1)), true);
@@ -223,7 +224,8 @@ void Reader::reply(int number, std::string_view value) {
 void Reader::noReply(int number, std::string_view value) {
     if (value.empty()) return problem(number, "no-reply needs the trigger of a built-in row");
     std::u16string trigger = unescaped(fromUtf8(value));
-    if (!builtInTrigger(trigger)) return problem(number, "no-reply: " + quoted(value) + " is no built-in row's trigger");
+    if (!builtInTrigger(trigger))
+        return problem(number, "no-reply: " + quoted(value) + " is no built-in row's trigger");
     result_.settings.noReply.push_back(std::move(trigger));
 }
 

@@ -215,7 +215,8 @@ TEST(UnfitName, NamesTheFileCannotHoldAreRefusedWithTheReason) {
                           Case{u"~ann", std::nullopt}, Case{u"", "a name is needed"},
                           Case{u"Ann, Bob", "a name with a comma cannot be kept in the settings file"},
                           Case{u"Ann\nBob", control}, Case{u"Ann\u001F", control}, Case{u"Ann\u007F", control},
-                          Case{u"\u007F", control}, Case{u" Ann", blanks}, Case{u"Ann ", blanks}, Case{u"Ann\t", control}})
+                          Case{u"\u007F", control}, Case{u" Ann", blanks}, Case{u"Ann ", blanks},
+                          Case{u"Ann\t", control}})
         EXPECT_EQ(UserSettings::unfitName(c.name), c.why) << toUtf8(c.name);
 }
 

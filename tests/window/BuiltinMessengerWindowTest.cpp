@@ -104,8 +104,8 @@ TEST_F(BuiltinMessengerWindowTest, TheUsersOwnRowsAndAwayMessageAnswerInTheConve
     const QStringList lines = history();
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines.mid(lines.size() - 5),
-              (QStringList{"Ann: call me", "Sam [Quib Loaded]: Later, Ann", "Ann: hi", "Sam [Quib Loaded]: Out until Monday",
-                           "Ann: hi"}))
+              (QStringList{"Ann: call me", "Sam [Quib Loaded]: Later, Ann", "Ann: hi",
+                           "Sam [Quib Loaded]: Out until Monday", "Ann: hi"}))
         << "the switched-off row is answered by the away message, once an hour";
     ASSERT_EQ(quib->core().List1().size(), 2u);
     EXPECT_EQ(quib->core().List1().line(0), u"Ann: Later, Ann");
