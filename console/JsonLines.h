@@ -39,8 +39,10 @@
 //                                          Quib held the text back; R is "loop" when
 //                                          it is one of Quib's recent replies in that
 //                                          conversation come back (blanks at either
-//                                          end aside); "muted" when the sender is on
-//                                          the mute list; "not-listed" when there is
+//                                          end aside), or a row of the user's sent
+//                                          there twice already; "muted" when the
+//                                          sender is on the mute list; "not-listed"
+//                                          when there is
 //                                          an answer-only list without it;
 //                                          "quiet-hours" inside the quiet hours;
 //                                          "once-per" when it was answered within the

@@ -12,6 +12,8 @@ std::optional<HoldReason> AnswerGate::holdBack(const ImSession& session, Messeng
     const std::u16string conversation = session.conversationKey();
     if (answer.fixedReply && loop_.isEcho(conversation, text, *answer.fixedReply, now)) return HoldReason::Loop;
     if (answer.away && loop_.isRecentReply(conversation, text, now)) return HoldReason::Loop;
+    if (answer.own && answer.fixedReply && loop_.timesSent(conversation, *answer.fixedReply, now) >= 2)
+        return HoldReason::Loop;
 
     const bool byName = !mute_.empty() || answerOnly_;
     if (!byName && !settings_.quietHours && settings_.oncePer.count() == 0 && !answer.away) return std::nullopt;

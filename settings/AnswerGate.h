@@ -37,6 +37,10 @@ struct GatedAnswer {
     // The away message: never sent to one of Quib's recent replies come back,
     // and to each contact at most once per away-once-per.
     bool away = false;
+    // A row of the user's: rows that answer each other's replies would have two
+    // Quibs with them go round for ever, so one is sent at most twice into a
+    // conversation within the loop guard's while.
+    bool own = false;
 };
 
 class AnswerGate {

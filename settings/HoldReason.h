@@ -8,7 +8,8 @@
 namespace quib {
 
 enum class HoldReason : std::uint8_t {
-    Loop,        // the text is one of Quib's recent replies in that conversation, come back
+    Loop,        // the text is one of Quib's recent replies in that conversation, come back, or a
+                 // row of the user's was sent there twice already
     Muted,       // the sender is on the mute list
     NotListed,   // there is an answer-only list, and the sender is not on it
     QuietHours,  // it is inside the quiet hours

@@ -41,6 +41,16 @@ bool LoopGuard::isRecentReply(std::u16string_view conversation, std::u16string_v
     });
 }
 
+std::size_t LoopGuard::timesSent(std::u16string_view conversation, std::u16string_view text,
+                                 Clock::time_point now) const {
+    const auto kept = byConversation_.find(conversation);
+    if (kept == byConversation_.end()) return 0;
+    const std::u16string_view trimmed = withoutOuterBlanks(text);
+    return static_cast<std::size_t>(std::count_if(kept->second.begin(), kept->second.end(), [&](const Reply& reply) {
+        return now - reply.at < kRecentFor && reply.text == trimmed;
+    }));
+}
+
 void LoopGuard::replied(std::u16string_view conversation, std::u16string_view text, Clock::time_point now) {
     auto kept = byConversation_.find(conversation);
     if (kept == byConversation_.end()) kept = byConversation_.emplace(std::u16string(conversation), Replies{}).first;

@@ -41,6 +41,8 @@ public:
     // aside, whatever would answer it.
     bool isRecentReply(std::u16string_view conversation, std::u16string_view text, Clock::time_point now) const;
     void replied(std::u16string_view conversation, std::u16string_view text, Clock::time_point now);
+    // How many of the conversation's recent replies were this text (blanks at either end aside).
+    std::size_t timesSent(std::u16string_view conversation, std::u16string_view text, Clock::time_point now) const;
 
     // The conversations kept in memory.
     std::size_t conversations() const { return byConversation_.size(); }

@@ -224,6 +224,21 @@ TEST_P(TwoAssistants, AwayMessagesOnBothSidesAnswerEachOtherAtMostOnce) {
     for (std::size_t i = 0; i <= rules.size(); ++i) EXPECT_LE(repliesIn[i], mostRepliesWhenBusy() + 2) << i;
 }
 
+TEST_P(TwoAssistants, RowsOfTheUsersThatAnswerEachOtherGoRoundTwiceAtMost) {
+    // Both users copied the same settings: each row's reply is the other row's trigger.
+    Settings both;
+    both.replies = {{u"ping", u"pong"}, {u"pong", u"ping"}};
+    ann.quib.gate().apply(both);
+    bob.quib.gate().apply(both);
+    startBoth();
+    queue.push_back({ann.messenger.get(), u"Bob", u"ping", 0});
+    pump(50);
+    EXPECT_TRUE(queue.empty()) << "still answering each other";
+    // Each side sends each reply twice at most: pong, ping, pong, ping, and the next pong is held.
+    EXPECT_LE(replies(), 4);
+    EXPECT_GE(replies(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wires, TwoAssistants,
                          ::testing::Values(Carried::Exactly, Carried::WithoutTrailingBlanks, Carried::LowerCased),
                          [](const ::testing::TestParamInfo<Carried>& row) {

@@ -280,6 +280,29 @@ TEST(GateSettings, TheAwayMessageNeverAnswersQuibsOwnReplyComeBack) {
     }
 }
 
+TEST(GateSettings, ARowOfTheUsersIsSentAtMostTwiceIntoAConversationWithinTheLoopGuardsWhile) {
+    fakes::FakeClock clock;
+    AnswerGate gate(clock);
+    fakes::FakeSession session;
+    fakes::FakeUser ann(u"Ann");
+    GatedAnswer own;
+    own.fixedReply = u"pong";
+    own.own = true;
+    const auto answer = [&] {
+        const auto held = gate.holdBack(session, &ann, own, u"ping");
+        if (!held) gate.replied(session, u"pong");
+        return held;
+    };
+    EXPECT_EQ(answer(), std::nullopt);
+    EXPECT_EQ(answer(), std::nullopt);
+    EXPECT_EQ(answer(), HoldReason::Loop);
+    session.key = u"another conversation";
+    EXPECT_EQ(answer(), std::nullopt);
+    session.key = u"conversation";
+    clock.elapsed += LoopGuard::kRecentFor;
+    EXPECT_EQ(answer(), std::nullopt) << "the while has passed";
+}
+
 TEST(GateSettings, AnAwayMessageTakenAwayAndGivenAgainStartsAfresh) {
     fakes::FakeClock clock;
     AnswerGate gate(clock);
