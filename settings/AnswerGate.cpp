@@ -45,7 +45,7 @@ void AnswerGate::apply(const Settings& settings) {
     mute_ = folded(settings.mute);
     answerOnly_.reset();
     if (settings.answerOnly) answerOnly_ = folded(*settings.answerOnly);
-    own_ = OwnReplies(settings);
+    own_ = std::make_shared<const OwnReplies>(settings);
     // Without a period nothing is remembered, so a period given again starts afresh.
     if (settings.oncePer.count() == 0) oncePer_.clear();
     if (!settings.awayMessage) away_.clear();

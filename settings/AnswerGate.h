@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,7 +69,9 @@ public:
     void apply(const Settings& settings);
     const Settings& settings() const { return settings_; }
     // What the settings answer beside the built-in rows.
-    const OwnReplies& ownReplies() const { return own_; }
+    const OwnReplies& ownReplies() const { return *own_; }
+    // The same, kept alive by its holder while settings read again replace it.
+    std::shared_ptr<const OwnReplies> ownRepliesKept() const { return own_; }
     // The answers remembered for once-per and for the away message's period.
     std::size_t answersKept() const { return oncePer_.size() + away_.size(); }
     // Whether a name on the mute list matches the contact by its name or its address.
@@ -85,7 +88,7 @@ private:
     Settings settings_;
     std::vector<std::u16string> mute_;
     std::optional<std::vector<std::u16string>> answerOnly_;
-    OwnReplies own_;
+    std::shared_ptr<const OwnReplies> own_ = std::make_shared<const OwnReplies>();
     // By the contact's folded address: when Quib last answered it, kept only
     // while a period is set; and when it last sent the away message.
     AnswerTimes oncePer_;

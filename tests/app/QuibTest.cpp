@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,36 @@ INSTANTIATE_TEST_SUITE_P(
                 u"Hello I Am Quib, An Msn Messenger Assistant", false, {}, {}, 0, 0},
         OwnCase{"AwayMessageNotForBlanks", "away-message = Away", u"  ", false, {}, {}, 0, 0}),
     [](const ::testing::TestParamInfo<OwnCase>& row) { return std::string(row.param.name); });
+
+// A session whose client, while it sends, lets the program read its settings again (a nested event loop).
+class ReadingAgainSession final : public ImSession {
+public:
+    explicit ReadingAgainSession(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+    Outcome sendText(const std::u16string&, const std::u16string& text) override {
+        meanwhile_();
+        sent.push_back(text);
+        return Outcome::success();
+    }
+    std::u16string conversationKey() const override { return u"conversation"; }
+    std::vector<std::u16string> sent;
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(QuibTest, SettingsReadAgainWhileAReplyIsSentLeaveThatReplyWhole) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    Settings first;
+    first.replies = {{u"call me", u"Later, I am driving and cannot talk now"}};
+    quib.gate().apply(first);
+    auto session = std::make_shared<ReadingAgainSession>([this] { quib.gate().apply(Settings{}); });
+    auto user = std::make_shared<fakes::FakeUser>(u"Ann");
+    const std::u16string text = u"call me";
+    (void)client().handler->MSN_OnTextReceived(session, user, u"", &text, nullptr);
+    EXPECT_EQ(session->sent, (std::vector<std::u16string>{u"Later, I am driving and cannot talk now"}));
+    ASSERT_EQ(quib.List1().size(), 1U);
+    EXPECT_EQ(quib.List1().line(0), u"Ann: Later, I am driving and cannot talk now");
+}
 
 TEST_F(QuibTest, EachLogLineKnowsWhomItIsAbout) {
     ASSERT_TRUE(quib.Form_Load().ok());
