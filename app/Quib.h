@@ -19,6 +19,7 @@
 #include "reply/Dispatcher.h"
 #include "reply/ReplyTable.h"
 #include "settings/AnswerGate.h"
+#include "settings/ReplyChoice.h"
 
 namespace quib {
 
@@ -58,8 +59,9 @@ std::u16string greetingSecondLine(std::u16string_view siteAddress);
 
 class Quib final : public TextReceivedHandler, private DispatcherHost, private EmotionRedraw {
 public:
+    // clock: the time the gate goes by, the machine's unless a test or a benchmark gives its own.
     Quib(const ReplyTable& table, std::u16string_view siteAddress, MessengerFactory& messenger,
-         WindowMessages& windows, BarCanvas& canvas);
+         WindowMessages& windows, BarCanvas& canvas, const GateClock& clock = systemClock());
     ~Quib() override;
     Quib(const Quib&) = delete;
     Quib& operator=(const Quib&) = delete;
@@ -101,6 +103,12 @@ private:
     Outcome appendToList1(std::u16string line) override;
     Outcome SetEmotion(std::int16_t newLvl) override;
     Outcome showemotion() override;
+    // Carries out a reply of the user's settings (their own row or the away
+    // message) as the dispatcher carries out a built-in row: Send, Log and
+    // Level, each absorbing its own failure; the mood changes by nothing.
+    // named: "{name}" in the text stands for the sender's name; address: the sender's.
+    void answerWith(const std::u16string& text, bool named, const std::shared_ptr<ImSession>& session,
+                    MessengerUser* sender, std::u16string address);
 
     const ReplyTable& table_;
     std::u16string siteAddress_;
@@ -110,6 +118,7 @@ private:
     EmotionWatcher* watcher_ = nullptr;
     HoldWatcher* holdWatcher_ = nullptr;
     AnswerGate gate_;
+    ReplyChoice choice_;
 
     std::shared_ptr<MessengerClient> msn_;
     std::shared_ptr<ImSession> ses_;
@@ -117,11 +126,11 @@ private:
     std::u16string text1_;
     std::u16string text3_;
     ReplyLog list1_;
-    // The message being answered: its sender's address and the rule, which
-    // together tell the name in the line the rule logs.
+    // The message being answered: its sender's address and the text that
+    // follows the name in the line it logs, which together tell the name.
     struct Answering {
         std::u16string address;
-        const ReplyRule* rule = nullptr;
+        std::optional<std::u16string> logText;
     };
     std::optional<Answering> answering_;
     // The senders of List1's lines, one entry for each run of lines about the same contact.

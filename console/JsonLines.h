@@ -34,16 +34,20 @@
 //   {"event":"said","to":NAME,"text":T}    its Send button sent T to NAME as the user
 //   {"event":"sent","to":NAME,"header":H,"text":T}   Quib sent T with header H to NAME
 //   {"event":"log","line":L}               L was appended to the reply log
-//   {"event":"skipped","from":NAME,"reason":R}   a rule would have answered NAME, but
+//   {"event":"skipped","from":NAME,"reason":R}   a rule, a row of the user's or the away
+//                                          message would have answered NAME, but
 //                                          Quib held the text back; R is "loop" when
-//                                          it is Quib's own last reply in that
+//                                          it is one of Quib's recent replies in that
 //                                          conversation come back (blanks at either
-//                                          end aside); "muted" when the sender is on
-//                                          the mute list; "not-listed" when there is
+//                                          end aside), or a row of the user's sent
+//                                          there twice already; "muted" when the
+//                                          sender is on the mute list; "not-listed"
+//                                          when there is
 //                                          an answer-only list without it;
 //                                          "quiet-hours" inside the quiet hours;
 //                                          "once-per" when it was answered within the
-//                                          once-per period. The first that holds, in
+//                                          once-per period (or, for the away message,
+//                                          away-once-per). The first that holds, in
 //                                          this order.
 //   {"event":"muted","contact":NAME}       after a mute command: NAME is muted and
 //                                          saved (also when it was muted already)

@@ -63,7 +63,17 @@ std::string_view plainHelp() {
            "  /restore       Restore Original Nickname\n"
            "  /clear         empty the reply log\n"
            "  /quit          leave (so does the end of input)\n"
-           "  //TEXT         send a text that starts with \"/\"";
+           "  //TEXT         send a text that starts with \"/\"\n"
+           "The settings file (see SETTINGS in quib-console(1)) takes, a line each:\n"
+           "  mute = NAME, ...            never answer these\n"
+           "  answer-only = NAME, ...     answer only these\n"
+           "  once-per = 10m              answer each contact at most once in this\n"
+           "  quiet-hours = 22:00-07:30   answer nobody in these hours\n"
+           "  reply = TRIGGER => TEXT     your own reply to the whole message TRIGGER\n"
+           "                              ({name} is the contact's name, \\n a line break)\n"
+           "  no-reply = TRIGGER          Quib's own reply to TRIGGER switched off\n"
+           "  away-message = TEXT         the reply to a message nothing else answers\n"
+           "  away-once-per = 1h          at most one away message a contact in this";
 }
 
 void PlainEvents::line(std::string_view lead, std::u16string_view text) {

@@ -7,14 +7,18 @@
 namespace quib {
 
 std::optional<HoldReason> AnswerGate::holdBack(const ImSession& session, MessengerUser* sender,
-                                               const ReplyRule& rule, std::u16string_view text) {
-    // A reply that carries the sender's name is never the trigger that asked for it.
-    if (rule.form == ReplyForm::Fixed && loop_.isEcho(session.conversationKey(), text, rule.reply))
+                                               const GatedAnswer& answer, std::u16string_view text) {
+    const auto now = clock_.now();
+    const std::u16string conversation = session.conversationKey();
+    if (answer.fixedReply && loop_.isEcho(conversation, text, *answer.fixedReply, now)) return HoldReason::Loop;
+    if (answer.away && loop_.isRecentReply(conversation, text, now)) return HoldReason::Loop;
+    if (answer.own && answer.fixedReply && loop_.timesSent(conversation, *answer.fixedReply, now) >= 2)
         return HoldReason::Loop;
 
     const bool byName = !mute_.empty() || answerOnly_;
-    if (!byName && !settings_.quietHours && settings_.oncePer.count() == 0) return std::nullopt;
-    const std::u16string address = sender != nullptr ? caseFolded(sender->address()) : std::u16string();
+    if (!byName && !settings_.quietHours && settings_.oncePer.count() == 0 && !answer.away) return std::nullopt;
+    std::u16string address = sender != nullptr ? sender->address() : std::u16string();
+    for (char16_t& unit : address) unit = caseFolded(unit);
     if (byName) {
         // Asked only when a list could name the contact by it: on some messengers it is a call to the client.
         // A name the contact chose itself (a published nickname) never matches: anyone could take it.
@@ -26,16 +30,15 @@ std::optional<HoldReason> AnswerGate::holdBack(const ImSession& session, Messeng
     }
     if (settings_.quietHours && settings_.quietHours->contains(clock_.localMinuteOfDay()))
         return HoldReason::QuietHours;
-    if (settings_.oncePer.count() > 0) {
-        const auto now = clock_.now();
-        if (answeredWithinPeriod(address, now)) return HoldReason::OncePer;
-        answered(address, now);
-    }
+    const bool oncePer = settings_.oncePer.count() > 0;
+    if (oncePer && oncePer_.within(address, now, settings_.oncePer)) return HoldReason::OncePer;
+    if (answer.away && !away_.answerUnlessWithin(address, now, settings_.awayOncePer)) return HoldReason::OncePer;
+    if (oncePer) oncePer_.answered(address, now, settings_.oncePer);
     return std::nullopt;
 }
 
 void AnswerGate::replied(const ImSession& session, std::u16string_view text) {
-    loop_.replied(session.conversationKey(), text);
+    loop_.replied(session.conversationKey(), text, clock_.now());
 }
 
 void AnswerGate::apply(const Settings& settings) {
@@ -43,10 +46,10 @@ void AnswerGate::apply(const Settings& settings) {
     mute_ = folded(settings.mute);
     answerOnly_.reset();
     if (settings.answerOnly) answerOnly_ = folded(*settings.answerOnly);
-    if (settings.oncePer.count() == 0) {
-        lastAnswer_.clear();
-        pruneAt_ = kFirstPrune;
-    }
+    own_ = std::make_shared<const OwnReplies>(settings);
+    // Without a period nothing is remembered, so a period given again starts afresh.
+    if (settings.oncePer.count() == 0) oncePer_.clear();
+    if (!settings.awayMessage) away_.clear();
 }
 
 bool AnswerGate::muted(std::u16string_view name, std::u16string_view address) const {
@@ -62,19 +65,6 @@ AnswerGate::Names AnswerGate::folded(const std::vector<std::u16string>& names) {
 
 bool AnswerGate::listed(const Names& folded, const std::u16string& name, const std::u16string& address) {
     return (!name.empty() && folded.contains(name)) || (!address.empty() && folded.contains(address));
-}
-
-bool AnswerGate::answeredWithinPeriod(const std::u16string& contact, std::chrono::steady_clock::time_point now) const {
-    const auto last = lastAnswer_.find(contact);
-    return last != lastAnswer_.end() && now - last->second < settings_.oncePer;
-}
-
-void AnswerGate::answered(const std::u16string& contact, std::chrono::steady_clock::time_point now) {
-    lastAnswer_[contact] = now;
-    if (lastAnswer_.size() < pruneAt_) return;
-    // Many contacts, each answered once: those whose period has passed need not be kept.
-    std::erase_if(lastAnswer_, [&](const auto& entry) { return now - entry.second >= settings_.oncePer; });
-    pruneAt_ = std::max(kFirstPrune, 2 * lastAnswer_.size());
 }
 
 }  // namespace quib

@@ -62,4 +62,11 @@ std::u16string caseFolded(std::u16string_view text) {
     return folded;
 }
 
+bool sameFolded(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && caseFolded(a[i]) != caseFolded(b[i])) return false;
+    return true;
+}
+
 }  // namespace quib

@@ -12,5 +12,7 @@ namespace quib {
 
 char16_t caseFolded(char16_t unit);
 std::u16string caseFolded(std::u16string_view text);
+// Whether the two are one text with capitals aside, without folding either into a copy.
+bool sameFolded(std::u16string_view a, std::u16string_view b);
 
 }  // namespace quib

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 namespace quib {
 
@@ -16,5 +17,8 @@ public:
 
 // The machine's clocks, in the time zone the program runs in.
 const GateClock& systemClock();
+
+// Minutes since local midnight at that moment, in the time zone the program runs in; 0 when it has none.
+int localMinuteOfDayAt(std::time_t moment);
 
 }  // namespace quib

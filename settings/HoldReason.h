@@ -8,11 +8,13 @@
 namespace quib {
 
 enum class HoldReason : std::uint8_t {
-    Loop,        // the text is Quib's own last reply in that conversation, come back
+    Loop,        // the text is one of Quib's recent replies in that conversation, come back, or a
+                 // row of the user's was sent there twice already
     Muted,       // the sender is on the mute list
     NotListed,   // there is an answer-only list, and the sender is not on it
     QuietHours,  // it is inside the quiet hours
-    OncePer,     // the sender was answered less than the once-per period ago
+    OncePer,     // the sender was answered less than the once-per period ago (or sent the away message
+                 // less than away-once-per ago)
 };
 
 // The reason as the console names it: "loop", "muted", "not-listed", "quiet-hours", "once-per".

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Quib.h"
+#include "messenger/MessageHeader.h"
+#include "settings/SettingsReader.h"
 #include "tests/fakes/FakeMessenger.h"
 
 namespace quib {
@@ -164,6 +167,119 @@ TEST_F(QuibTest, AMessageTheSettingsHoldBackGetsNoReplyNoLineAndNoMoodChange) {
     EXPECT_EQ(lastSession->sent.size(), 1U);
     EXPECT_EQ(quib.emotionLevel(), level + 10);
     quib.setHoldWatcher(nullptr);
+}
+
+// What the user's settings answer: their own rows, switched-off rows and the away message.
+struct OwnCase {
+    const char* name;
+    const char* settings;
+    std::u16string text;
+    bool nameFails;
+    std::vector<std::u16string> sent;
+    std::vector<std::u16string> logged;
+    int moodChange;
+    int levelsStored;  // SetEmotion calls: one for every answer, as for a built-in row
+};
+
+class CountingEmotionWatcher final : public EmotionWatcher {
+public:
+    void emotionSet(std::int16_t) override { ++calls; }
+    int calls = 0;
+};
+
+class OwnAnswers : public QuibTest, public ::testing::WithParamInterface<OwnCase> {};
+
+TEST_P(OwnAnswers, AreSentLoggedAndLeaveTheMoodAsItIs) {
+    const OwnCase& c = GetParam();
+    ASSERT_TRUE(quib.Form_Load().ok());
+    const ReadSettings read = readSettings(c.settings);
+    ASSERT_TRUE(read.problems.empty()) << read.problems.front().message;
+    quib.gate().apply(read.settings);
+    CountingEmotionWatcher watcher;
+    quib.setEmotionWatcher(&watcher);
+    const auto level = quib.emotionLevel();
+
+    lastSession = std::make_shared<fakes::FakeSession>();
+    auto user = std::make_shared<fakes::FakeUser>(u"Ann");
+    user->failUserName = c.nameFails;
+    (void)client().handler->MSN_OnTextReceived(lastSession, user, u"", &c.text, nullptr);
+
+    std::vector<std::u16string> sent;
+    for (const auto& s : lastSession->sent) {
+        EXPECT_EQ(s.header, MessageHeader);
+        sent.push_back(s.text);
+    }
+    EXPECT_EQ(sent, c.sent);
+    std::vector<std::u16string> logged;
+    for (std::size_t i = 0; i < quib.List1().size(); ++i) logged.emplace_back(quib.List1().line(i));
+    EXPECT_EQ(logged, c.logged);
+    EXPECT_EQ(quib.emotionLevel(), level + c.moodChange);
+    EXPECT_EQ(watcher.calls, c.levelsStored);
+    EXPECT_EQ(quib.Ses(), nullptr);
+    if (!c.logged.empty()) {
+        EXPECT_EQ(quib.senderOfLine(0), (LogLineSender{u"Ann", u"Ann"}));
+    }
+    quib.setEmotionWatcher(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OwnAnswers,
+    ::testing::Values(
+        OwnCase{"NoSettingsBuiltInRow", "", u"hi", false, {u"Hello "}, {u"Ann: Hello"}, 5, 1},
+        OwnCase{"NoSettingsNothingAnswers", "", u"call me", false, {}, {}, 0, 0},
+        OwnCase{"OwnRow", "reply = call me => Later, I am driving", u"call me", false, {u"Later, I am driving"},
+                {u"Ann: Later, I am driving"}, 0, 1},
+        OwnCase{"OwnRowMatchesTheWholeTextExactly", "reply = call me => Later", u"Call me", false, {}, {}, 0, 0},
+        OwnCase{"OwnRowReplacesTheBuiltInOne", "reply = hi => Hi, {name}!", u"hi", false, {u"Hi, Ann!"},
+                {u"Ann: Hi, Ann!"}, 0, 1},
+        OwnCase{"OwnRowWithLineBreak", "reply = hi => Hi\\nthere", u"hi", false, {u"Hi\nthere"}, {u"Ann: Hi\nthere"},
+                0, 1},
+        OwnCase{"OwnRowNamingTheContactWithoutAName", "reply = hi => Hi {name}", u"hi", true, {}, {}, 0, 1},
+        OwnCase{"OwnRowWithoutAName", "reply = hi => Hi", u"hi", true, {u"Hi"}, {}, 0, 1},
+        OwnCase{"SwitchedOff", "no-reply = hi", u"hi", false, {}, {}, 0, 0},
+        OwnCase{"SwitchedOffOthersStillAnswer", "no-reply = hi", u"bye", false, {u"GoodBye "}, {u"Ann: Goodbye"}, -3,
+                1},
+        OwnCase{"SwitchedOffAnsweredByTheAwayMessage", "no-reply = hi\naway-message = Away", u"hi", false, {u"Away"},
+                {u"Ann: Away"}, 0, 1},
+        OwnCase{"AwayMessage", "away-message =  Out until Monday. ", u"are you there?", false,
+                {u"Out until Monday."}, {u"Ann: Out until Monday."}, 0, 1},
+        OwnCase{"AwayMessageSentAsTyped", "away-message = <b>{name}</b> & co", u"?!", false, {u"<b>{name}</b> & co"},
+                {u"Ann: <b>{name}</b> & co"}, 0, 1},
+        OwnCase{"AwayMessageNotForABuiltInRow", "away-message = Away", u"hi", false, {u"Hello "}, {u"Ann: Hello"}, 5,
+                1},
+        OwnCase{"AwayMessageNotForQuibsGreeting", "away-message = Away",
+                u"Hello I Am Quib, An Msn Messenger Assistant", false, {}, {}, 0, 0},
+        OwnCase{"AwayMessageNotForBlanks", "away-message = Away", u"  ", false, {}, {}, 0, 0}),
+    [](const ::testing::TestParamInfo<OwnCase>& row) { return std::string(row.param.name); });
+
+// A session whose client, while it sends, lets the program read its settings again (a nested event loop).
+class ReadingAgainSession final : public ImSession {
+public:
+    explicit ReadingAgainSession(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+    Outcome sendText(const std::u16string&, const std::u16string& text) override {
+        meanwhile_();
+        sent.push_back(text);
+        return Outcome::success();
+    }
+    std::u16string conversationKey() const override { return u"conversation"; }
+    std::vector<std::u16string> sent;
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+TEST_F(QuibTest, SettingsReadAgainWhileAReplyIsSentLeaveThatReplyWhole) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    Settings first;
+    first.replies = {{u"call me", u"Later, I am driving and cannot talk now"}};
+    quib.gate().apply(first);
+    auto session = std::make_shared<ReadingAgainSession>([this] { quib.gate().apply(Settings{}); });
+    auto user = std::make_shared<fakes::FakeUser>(u"Ann");
+    const std::u16string text = u"call me";
+    (void)client().handler->MSN_OnTextReceived(session, user, u"", &text, nullptr);
+    EXPECT_EQ(session->sent, (std::vector<std::u16string>{u"Later, I am driving and cannot talk now"}));
+    ASSERT_EQ(quib.List1().size(), 1U);
+    EXPECT_EQ(quib.List1().line(0), u"Ann: Later, I am driving and cannot talk now");
 }
 
 TEST_F(QuibTest, EachLogLineKnowsWhomItIsAbout) {

@@ -94,6 +94,21 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
     }
 }
 
+TEST_F(CommandLine, HelpPointsToTheSettingsAndWhatTheyAnswer) {
+    for (const Program& program : programs()) {
+        const Ran shown = run(program.path, {"--help"}, kNoDisplay);
+        // The text is wrapped at 80 columns: a key may be split at its hyphen.
+        std::string joined;
+        for (const char c : shown.out) {
+            if (c != '\n') joined += c;
+            else if (!joined.empty() && joined.back() != '-') joined += ' ';
+        }
+        for (const char* key : {"reply", "no-reply", "away-message", "away-once-per"})
+            EXPECT_NE(joined.find(key), std::string::npos) << program.name << " lacks " << key;
+        EXPECT_NE(joined.find("SETTINGS in " + program.name + "(1)"), std::string::npos) << program.name;
+    }
+}
+
 TEST_F(CommandLine, AnOptionNotUnderstoodIsNamedWithExitTwo) {
     const std::string kPasswordHint =
         "--password: the password is never given on the command line, where others can see it; put it in a fi"

@@ -9,6 +9,7 @@
 #include "console/BuiltinBackend.h"
 #include "console/ConsoleSession.h"
 #include "reply/ReplyTable.h"
+#include "settings/SettingsReader.h"
 
 namespace quib::console {
 namespace {
@@ -134,6 +135,15 @@ TEST(PlainConsole, BreaksAndTheBarAreDrawnInText) {
               "mood: 300 Extremely Happy [==========]\n"
               "mood: -300 Angry [..........]\n"
               "mood: 4000 Extremely Happy (the bar cannot show it)\n");
+}
+
+TEST(PlainConsole, HelpNamesEverySettingsKeyButTheAccounts) {
+    const std::string_view help = plainHelp();
+    for (const std::string_view key : settingsKeys()) {
+        // The XMPP account's keys are in --help beside the options they stand for.
+        if (key.starts_with("xmpp-")) continue;
+        EXPECT_NE(help.find("\n  " + std::string(key) + " = "), std::string_view::npos) << key;
+    }
 }
 
 }  // namespace

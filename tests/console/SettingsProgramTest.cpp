@@ -247,6 +247,67 @@ TEST_F(SettingsProgram, SighupReadsTheFileAgainAndTheConsoleGoesOn) {
     EXPECT_EQ(outcomes(events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
 }
 
+TEST_F(SettingsProgram, OwnRowsSwitchedOffRowsAndTheAwayMessageAnswerAsBuiltInRowsDo) {
+    const fs::path named = folder.path() / "own.conf";
+    writeFile(named,
+              "reply = call me => Later, {name}\nno-reply = bye\naway-message = Away today\\nback tomorrow\n"
+              "reply = call me\n");
+    const Ran ran = run({"--config", named.string()},
+                        R"({"from":"Ann","text":"call me"})" "\n"
+                        R"({"from":"Ann","text":"bye"})" "\n"
+                        R"({"from":"Ann","text":"are you there?"})" "\n"
+                        R"({"from":"Bob","text":"hi"})" "\n");
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(ran.err, named.string() + ":4: reply: \"call me\" has no \"=>\" between the trigger and the reply\n" +
+                           "quib-console: attached to the built-in messenger\n");
+    // Each answer is sent, log and mood, keys for keys as for the built-in row that answers Bob.
+    const auto shape = [](const Json& event) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : event.items()) keys.push_back(key);
+        return keys;
+    };
+    ASSERT_EQ(ran.events.size(), 10U);
+    const Json& builtIn = ran.events[7];
+    EXPECT_EQ(builtIn.at("text"), "Hello ");
+    for (const std::size_t own : {0U, 3U}) {
+        EXPECT_EQ(ran.events[own].at("event"), "sent") << own;
+        EXPECT_EQ(shape(ran.events[own]), shape(builtIn)) << own;
+        EXPECT_EQ(ran.events[own].at("header"), builtIn.at("header")) << own;
+        EXPECT_EQ(ran.events[own].at("to"), "Ann") << own;
+        EXPECT_EQ(shape(ran.events[own + 1]), shape(ran.events[8])) << own;
+        EXPECT_EQ(shape(ran.events[own + 2]), shape(ran.events[9])) << own;
+        EXPECT_EQ(ran.events[own + 2].at("level"), 0) << "the mood moves by nothing";
+    }
+    EXPECT_EQ(ran.events[0].at("text"), "Later, Ann");
+    EXPECT_EQ(ran.events[1].dump(), R"({"event":"log","line":"Ann: Later, Ann"})");
+    EXPECT_EQ(ran.events[3].at("text"), "Away today\nback tomorrow") << "the switched-off row, answered as away";
+    EXPECT_EQ(ran.events[4].dump(), R"({"event":"log","line":"Ann: Away today\nback tomorrow"})");
+    EXPECT_EQ(ran.events[6].dump(), R"({"event":"skipped","from":"Ann","reason":"once-per"})")
+        << "one away message an hour";
+    EXPECT_EQ(ran.events[8].dump(), R"({"event":"log","line":"Bob: Hello"})");
+    EXPECT_EQ(ran.events[9].at("level"), 5);
+}
+
+TEST_F(SettingsProgram, AReplyAddedOnDiskAnswersWhileTheProgramRuns) {
+    const fs::path named = folder.path() / "settings" / "quib.conf";
+    put(named, "");
+    std::unique_ptr<Child> child = started({"--config", named.string()});
+    writeFile(named, "reply = hi => Hi from my own row\n");
+    // Ann says "hi" until the new row answers; ten seconds only keep a broken program from stalling the test.
+    std::string answer;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answer != "Hi from my own row" && std::chrono::steady_clock::now() < giveUp) {
+        ASSERT_TRUE(child->write(R"({"from":"Ann","text":"hi"})" "\n"));
+        const auto sent = child->readLine();
+        ASSERT_TRUE(sent && child->readLine() && child->readLine());
+        answer = Json::parse(*sent).at("text");
+    }
+    EXPECT_EQ(answer, "Hi from my own row");
+    std::vector<std::string> out;
+    std::string err;
+    EXPECT_EQ(child->finish(out, err), 0) << err;
+}
+
 // Only where quib is built: the toolkit-free build has no such test rather than a skipped one.
 #ifdef QUIB_WINDOW_PROGRAM
 TEST_F(SettingsProgram, SighupReadsTheFileAgainInTheWindowProgramToo) {

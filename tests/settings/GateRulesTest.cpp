@@ -9,6 +9,7 @@
 #include "common/Utf.h"
 #include "reply/ReplyTable.h"
 #include "settings/AnswerGate.h"
+#include "settings/AnswerTimes.h"
 #include "settings/SettingsReader.h"
 #include "tests/fakes/FakeClock.h"
 #include "tests/fakes/FakeMessenger.h"
@@ -203,6 +204,133 @@ INSTANTIATE_TEST_SUITE_P(
                    {{seconds(0), u"Bob", HoldReason::Muted}, {seconds(1), u"Ann", std::nullopt}}}),
     [](const ::testing::TestParamInfo<PeriodCase>& row) { return std::string(row.param.name); });
 
+// Messages to which the away message, or a built-in row, would answer.
+struct AwayMessage {
+    std::chrono::seconds at;
+    std::u16string from;
+    bool away;  // else a built-in row answers
+    std::optional<HoldReason> expected;
+    int minuteOfDay = kAt(12, 0);
+};
+
+struct AwayCase {
+    const char* name;
+    const char* settings;
+    std::vector<AwayMessage> messages;
+};
+
+class AwayCases : public ::testing::TestWithParam<AwayCase> {};
+
+TEST_P(AwayCases, TheAwayMessageGoesThroughTheGateAsEveryAnswer) {
+    const AwayCase& c = GetParam();
+    fakes::FakeClock clock;
+    AnswerGate gate(clock);
+    gate.apply(settingsOf(c.settings));
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+        const AwayMessage& m = c.messages[i];
+        clock.elapsed = m.at;
+        clock.minuteOfDay = m.minuteOfDay;
+        fakes::FakeSession session;
+        session.key = m.from;
+        fakes::FakeUser user(m.from);
+        const auto held = m.away ? gate.holdBack(session, &user, GatedAnswer{u"Away", true}, u"call me")
+                                 : gate.holdBack(session, &user, *replyTable().find(u"hi"), u"hi");
+        EXPECT_EQ(held, m.expected) << "message " << i << " from " << toUtf8(m.from) << " at " << m.at.count()
+                                    << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AwayCases,
+    ::testing::Values(
+        AwayCase{"OncePerContactPerHourByDefault", "away-message = Away",
+                 {{seconds(0), u"Ann", true, std::nullopt},
+                  {seconds(1), u"Ann", true, HoldReason::OncePer},
+                  {seconds(2), u"Bob", true, std::nullopt},
+                  {seconds(3599), u"Ann", true, HoldReason::OncePer},
+                  {seconds(3600), u"Ann", true, std::nullopt}}},
+        AwayCase{"ItsOwnPeriod", "away-message = Away\naway-once-per = 10m",
+                 {{seconds(0), u"Ann", true, std::nullopt},
+                  {seconds(599), u"Ann", true, HoldReason::OncePer},
+                  {seconds(600), u"Ann", true, std::nullopt}}},
+        AwayCase{"RowsAnswerBetweenAwayMessages", "away-message = Away",
+                 {{seconds(0), u"Ann", true, std::nullopt},
+                  {seconds(1), u"Ann", false, std::nullopt},
+                  {seconds(2), u"Ann", true, HoldReason::OncePer}}},
+        AwayCase{"CountsForOncePer", "away-message = Away\nonce-per = 10m\naway-once-per = 1m",
+                 {{seconds(0), u"Ann", true, std::nullopt},
+                  {seconds(60), u"Ann", false, HoldReason::OncePer},
+                  {seconds(60), u"Ann", true, HoldReason::OncePer},
+                  {seconds(600), u"Ann", false, std::nullopt}}},
+        AwayCase{"AnAnswerCountsForOncePerBeforeTheAwayMessage", "away-message = Away\nonce-per = 10m",
+                 {{seconds(0), u"Ann", false, std::nullopt}, {seconds(1), u"Ann", true, HoldReason::OncePer}}},
+        AwayCase{"HeldForTheMuted", "away-message = Away\nmute = Ann",
+                 {{seconds(0), u"Ann", true, HoldReason::Muted}, {seconds(0), u"Bob", true, std::nullopt}}},
+        AwayCase{"HeldForTheNotListed", "away-message = Away\nanswer-only = Bob",
+                 {{seconds(0), u"Ann", true, HoldReason::NotListed}, {seconds(0), u"Bob", true, std::nullopt}}},
+        AwayCase{"HeldInQuietHoursWithoutCounting", "away-message = Away\nquiet-hours = 22:00-07:00",
+                 {{seconds(0), u"Ann", true, HoldReason::QuietHours, kAt(23, 0)},
+                  {seconds(1), u"Ann", true, std::nullopt, kAt(7, 0)},
+                  {seconds(2), u"Ann", true, HoldReason::OncePer, kAt(7, 0)}}}),
+    [](const ::testing::TestParamInfo<AwayCase>& row) { return std::string(row.param.name); });
+
+TEST(GateSettings, TheAwayMessageNeverAnswersQuibsOwnReplyComeBack) {
+    struct Case {
+        const char* replied;
+        const char16_t* comesBack;
+        std::optional<HoldReason> expected;
+    };
+    for (const Case c : {Case{"Hello ", u"hello", HoldReason::Loop}, Case{"I am away", u"I AM AWAY ", HoldReason::Loop},
+                         Case{"Hello ", u"Hello there", std::nullopt}}) {
+        fakes::FakeClock clock;
+        AnswerGate gate(clock);
+        gate.apply(settingsOf("away-message = I am away"));
+        fakes::FakeSession session;
+        fakes::FakeUser bob(u"Bob");
+        gate.replied(session, fromUtf8(c.replied));
+        EXPECT_EQ(gate.holdBack(session, &bob, GatedAnswer{u"I am away", true}, c.comesBack), c.expected)
+            << c.replied;
+    }
+}
+
+TEST(GateSettings, ARowOfTheUsersIsSentAtMostTwiceIntoAConversationWithinTheLoopGuardsWhile) {
+    fakes::FakeClock clock;
+    AnswerGate gate(clock);
+    fakes::FakeSession session;
+    fakes::FakeUser ann(u"Ann");
+    GatedAnswer own;
+    own.fixedReply = u"pong";
+    own.own = true;
+    const auto answer = [&] {
+        const auto held = gate.holdBack(session, &ann, own, u"ping");
+        if (!held) gate.replied(session, u"pong");
+        return held;
+    };
+    EXPECT_EQ(answer(), std::nullopt);
+    EXPECT_EQ(answer(), std::nullopt);
+    EXPECT_EQ(answer(), HoldReason::Loop);
+    session.key = u"another conversation";
+    EXPECT_EQ(answer(), std::nullopt);
+    session.key = u"conversation";
+    clock.elapsed += LoopGuard::kRecentFor;
+    EXPECT_EQ(answer(), std::nullopt) << "the while has passed";
+}
+
+TEST(GateSettings, AnAwayMessageTakenAwayAndGivenAgainStartsAfresh) {
+    fakes::FakeClock clock;
+    AnswerGate gate(clock);
+    fakes::FakeSession session;
+    fakes::FakeUser ann(u"Ann");
+    const GatedAnswer away{u"Away", true};
+    gate.apply(settingsOf("away-message = Away"));
+    EXPECT_EQ(gate.holdBack(session, &ann, away, u"call me"), std::nullopt);
+    gate.apply(settingsOf("away-message = Back soon"));
+    EXPECT_EQ(gate.holdBack(session, &ann, away, u"call me"), HoldReason::OncePer) << "a new text is no new period";
+    gate.apply(settingsOf(""));
+    gate.apply(settingsOf("away-message = Away"));
+    EXPECT_EQ(gate.holdBack(session, &ann, away, u"call me"), std::nullopt);
+}
+
 TEST(GateSettings, APeriodChangedWhileRunningCountsFromTheAnswersGiven) {
     fakes::FakeClock clock;
     AnswerGate gate(clock);
@@ -258,6 +386,48 @@ TEST(GateSettings, ForgettingOldAnswersKeepsEveryOneStillWithinItsPeriod) {
     }
     fakes::FakeUser old = contact(4000);
     EXPECT_EQ(gate.holdBack(session, &old, rule, text), std::nullopt);
+    // Only about a minute's answers need be kept; the memory is checked each time it has doubled.
+    EXPECT_LE(gate.answersKept(), AnswerTimes::kFirstPrune);
+}
+
+TEST(GateSettings, APeriodSwitchedOffAndOnAgainStartsAfresh) {
+    fakes::FakeClock clock;
+    AnswerGate gate(clock);
+    fakes::FakeSession session;
+    fakes::FakeUser ann(u"Ann");
+    const std::u16string text = u"hi";
+    const ReplyRule& rule = *replyTable().find(text);
+    gate.apply(settingsOf("once-per = 1h"));
+    EXPECT_EQ(gate.holdBack(session, &ann, rule, text), std::nullopt);
+    clock.elapsed = std::chrono::minutes(1);
+    gate.apply(settingsOf("once-per = 0"));
+    EXPECT_EQ(gate.holdBack(session, &ann, rule, text), std::nullopt);
+    clock.elapsed = std::chrono::minutes(2);
+    gate.apply(settingsOf("once-per = 1h"));
+    EXPECT_EQ(gate.holdBack(session, &ann, rule, text), std::nullopt)
+        << "while once-per was 0 every message was answered, and none of it was kept";
+    EXPECT_EQ(gate.holdBack(session, &ann, rule, text), HoldReason::OncePer);
+}
+
+TEST(AnswerTimes, ForgetsAnswersPastTheirPeriodAsTheMemoryDoubles) {
+    struct Case {
+        const char* name;
+        std::chrono::seconds period;
+        std::size_t kept;     // after 5000 contacts answered a second apart
+        std::size_t pruneAt;  // when the next forgetting comes
+    };
+    // A minute: each forgetting keeps the last minute's 60; the last one came with the 4880th answer.
+    for (const Case c : {Case{"AMinute: all but the last minute's forgotten", seconds(60), 60 + 120, 1024},
+                         Case{"TwoHours: nothing to forget, so the check comes at twice as many", seconds(7200), 5000,
+                              8192}}) {
+        AnswerTimes times;
+        const AnswerTimes::Clock::time_point start{std::chrono::hours(1000)};
+        for (int i = 0; i < 5000; ++i)
+            times.answered(u"contact" + fromUtf8(std::to_string(i)), start + seconds(i), c.period);
+        EXPECT_EQ(times.size(), c.kept) << c.name;
+        EXPECT_EQ(times.pruneAt(), c.pruneAt) << c.name;
+        EXPECT_TRUE(times.within(u"contact4999", start + seconds(5000), c.period)) << c.name;
+    }
 }
 
 TEST(GateSettings, ReasonsAreNamedForTheConsole) {

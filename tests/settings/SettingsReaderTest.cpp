@@ -38,6 +38,10 @@ TEST_P(ReaderCases, ReadsEveryLineItCanAndNamesTheOthers) {
     EXPECT_EQ(read.settings.oncePer, c.expected.oncePer);
     EXPECT_EQ(read.settings.quietHours, c.expected.quietHours);
     EXPECT_EQ(read.settings.xmpp, c.expected.xmpp);
+    EXPECT_EQ(read.settings.replies, c.expected.replies);
+    EXPECT_EQ(read.settings.noReply, c.expected.noReply);
+    EXPECT_EQ(read.settings.awayMessage, c.expected.awayMessage);
+    EXPECT_EQ(read.settings.awayOncePer, c.expected.awayOncePer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
                                "/etc/ssl/my ca.pem"};
                  }),
                  {}},
+        ReadCase{"OwnRows", "reply = are you there? => Not now, {name}\nreply = hi => Hi there\\nhow are you?",
+                 with([](Settings& s) {
+                     s.replies = {{u"are you there?", u"Not now, {name}"}, {u"hi", u"Hi there\nhow are you?"}};
+                 }),
+                 {}},
+        ReadCase{"OwnRowKeepsCapitalsAndInnerBlanksAndArrowsInItsReply", "reply =  Call  Me =>  a => b  ",
+                 with([](Settings& s) { s.replies = {{u"Call  Me", u"a => b"}}; }), {}},
+        ReadCase{"OwnRowEscapes", "reply = two\\nlines => a \\\\n and \\t",
+                 with([](Settings& s) { s.replies = {{u"two\nlines", u"a \\n and \\t"}}; }), {}},
+        ReadCase{"NoReply", "no-reply = no\nno-reply = Yep",
+                 with([](Settings& s) { s.noReply = {u"no", u"Yep"}; }), {}},
+        ReadCase{"AwayMessage", "away-message = Away until Monday.\\nCall 555-0100 if urgent {or not}",
+                 with([](Settings& s) { s.awayMessage = u"Away until Monday.\nCall 555-0100 if urgent {or not}"; }),
+                 {}},
+        ReadCase{"AwayOncePer", "away-once-per = 1m",
+                 with([](Settings& s) { s.awayOncePer = seconds(60); }), {}},
         ReadCase{"CrLfAndByteOrderMark", "\xEF\xBB\xBFmute = Ann\r\nonce-per = 1m\r\n",
                  with([](Settings& s) {
                      s.mute = {u"Ann"};
@@ -101,15 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, "once-per: \"99999999999s\" is not a duration (such as 30s, 10m or 1h, or 0)"}}},
         ReadCase{"BadClockTimes",
                  "quiet-hours = 24:00-07:00\nquiet-hours = 22:60-07:00\nquiet-hours = 22-07\n"
-                 "quiet-hours = 22:00\nquiet-hours = 123:00-07:00\nquiet-hours = 22:0-07:00\nquiet-hours = 22:00-24:01",
+                 "quiet-hours = 22:00\nquiet-hours = 123:00-07:00\nquiet-hours = 22:0-07:00\n"
+                 "quiet-hours = 22:00-24:01\nquiet-hours = 22:00-7:3\nquiet-hours = 24:00-24:00",
                  {},
-                 {{1, "quiet-hours: \"24:00-07:00\" is not HH:MM-HH:MM (such as 22:00-07:30)"},
-                  {2, "quiet-hours: \"22:60-07:00\" is not HH:MM-HH:MM (such as 22:00-07:30)"},
-                  {3, "quiet-hours: \"22-07\" is not HH:MM-HH:MM (such as 22:00-07:30)"},
-                  {4, "quiet-hours: \"22:00\" is not HH:MM-HH:MM (such as 22:00-07:30)"},
-                  {5, "quiet-hours: \"123:00-07:00\" is not HH:MM-HH:MM (such as 22:00-07:30)"},
-                  {6, "quiet-hours: \"22:0-07:00\" is not HH:MM-HH:MM (such as 22:00-07:30)"},
-                  {7, "quiet-hours: \"22:00-24:01\" is not HH:MM-HH:MM (such as 22:00-07:30)"}}},
+                 {{1, "quiet-hours: 24:00 may only end the span; one that starts at midnight starts at 00:00"},
+                  {2, "quiet-hours: \"22:60\" is not a time of day (00:00 to 23:59, or 24:00 to end the span)"},
+                  {3, "quiet-hours: \"22\" is not a time as H:MM or HH:MM (such as 22:00-07:30)"},
+                  {4, "quiet-hours: \"22:00\" is not two times with a dash between (such as 22:00-07:30)"},
+                  {5, "quiet-hours: \"123:00\" is not a time as H:MM or HH:MM (such as 22:00-07:30)"},
+                  {6, "quiet-hours: \"22:0\" is not a time as H:MM or HH:MM (such as 22:00-07:30)"},
+                  {7, "quiet-hours: \"24:01\" is not a time of day (00:00 to 23:59, or 24:00 to end the span)"},
+                  {8, "quiet-hours: \"7:3\" is not a time as H:MM or HH:MM (such as 22:00-07:30)"},
+                  {9, "quiet-hours: 24:00 may only end the span; one that starts at midnight starts at 00:00"}}},
         ReadCase{"QuietHoursOfNoLength", "quiet-hours = 22:00-22:00", {},
                  {{1, "quiet-hours: \"22:00-22:00\" starts and ends at the same time"}}},
         ReadCase{"ASecondValueIsIgnored",
@@ -131,6 +154,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {{2, "not UTF-8 text"}}},
         ReadCase{"LongKeyQuotedShort", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz = 1", {},
                  {{1, "unknown key \"abcdefghijklmnopqrstuvwxyzabcdefghijklmn...\""}}},
+        ReadCase{"OwnRowProblems",
+                 "reply = hi\nreply =  => Hello\nreply = hi =>\nreply = hi => Hi {nam}\nreply = hi => Hi {\n"
+                 "reply = hi => Hi {name}\nreply = hi => Hello",
+                 with([](Settings& s) { s.replies = {{u"hi", u"Hi {name}"}}; }),
+                 {{1, "reply: \"hi\" has no \"=>\" between the trigger and the reply"},
+                  {2, "reply: the trigger before \"=>\" is empty"},
+                  {3, "reply: the reply after \"=>\" is empty"},
+                  {4, "reply: \"Hi {nam}\" holds a \"{\" that does not begin {name}"},
+                  {5, "reply: \"Hi {\" holds a \"{\" that does not begin {name}"},
+                  {7, "reply: \"hi\" has a row on line 6 already"}}},
+        ReadCase{"OwnRowTriggerLongerThanAnyMessage",
+                 "reply = " + std::string(kLongestMessageBytes + 1, 'x') + " => x\nreply = " +
+                     std::string(kLongestMessageBytes, 'y') + " => y",
+                 with([](Settings& s) { s.replies = {{std::u16string(kLongestMessageBytes, u'y'), u"y"}}; }),
+                 {{1, "reply: the trigger is longer than the longest message Quib takes (1048576 bytes)"}}},
+        ReadCase{"NoReplyProblems", "no-reply =\nno-reply = No\nno-reply = no ",
+                 with([](Settings& s) { s.noReply = {u"no"}; }),
+                 {{1, "no-reply needs the trigger of a built-in row"},
+                  {2, "no-reply: \"No\" is no built-in row's trigger"}}},
+        ReadCase{"AwayProblems",
+                 "away-message =\naway-message = Out\naway-message = In\naway-once-per = 59s\n"
+                 "away-once-per = 0\naway-once-per = soon\naway-once-per = 2h\naway-once-per = 3h",
+                 with([](Settings& s) {
+                     s.awayMessage = u"Out";
+                     s.awayOncePer = seconds(7200);
+                 }),
+                 {{1, "away-message needs a text"},
+                  {3, "away-message: given on line 2 already"},
+                  {4, "away-once-per: \"59s\" is too short: at least 1m, so that two away messages cannot answer "
+                      "each other"},
+                  {5, "away-once-per: \"0\" is too short: at least 1m, so that two away messages cannot answer each "
+                      "other"},
+                  {6, "away-once-per: \"soon\" is not a duration (such as 10m or 1h)"},
+                  {8, "away-once-per: given on line 7 already"}}},
         ReadCase{"ByteOrderMarkOnlyAtTheStart", "mute = Ann\n\xEF\xBB\xBFmute = Bob",
                  with([](Settings& s) { s.mute = {u"Ann"}; }), {{2, "unknown key \"\xEF\xBB\xBFmute\""}}}),
     [](const ::testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/Utf.h"
 #include "tests/fakes/FakeClock.h"
 #include "tests/fakes/TempFolder.h"
 
@@ -200,6 +202,22 @@ TEST(DefaultSettingsPath, FollowsTheXdgBaseDirectories) {
     for (const PathCase& c : cases)
         EXPECT_EQ(defaultSettingsPath(c.xdgConfigHome, c.home), c.expected)
             << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST(UnfitName, NamesTheFileCannotHoldAreRefusedWithTheReason) {
+    struct Case {
+        std::u16string name;
+        std::optional<std::string> why;
+    };
+    const std::string control = "a name with a control character cannot be kept in the settings file";
+    const std::string blanks = "a name with blanks at either end cannot be kept in the settings file";
+    for (const Case& c : {Case{u"Ann", std::nullopt}, Case{u"Ann Smith", std::nullopt}, Case{u"Zo\u00EB", std::nullopt},
+                          Case{u"~ann", std::nullopt}, Case{u"", "a name is needed"},
+                          Case{u"Ann, Bob", "a name with a comma cannot be kept in the settings file"},
+                          Case{u"Ann\nBob", control}, Case{u"Ann\u001F", control}, Case{u"Ann\u007F", control},
+                          Case{u"\u007F", control}, Case{u" Ann", blanks}, Case{u"Ann ", blanks},
+                          Case{u"Ann\t", control}})
+        EXPECT_EQ(UserSettings::unfitName(c.name), c.why) << toUtf8(c.name);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <filesystem>
 
 #include "messenger/local/window/BuiltinMessengerWindow.h"
 #include "messenger/local/window/HistoryView.h"
@@ -23,6 +24,7 @@
 #include "window/Controls.h"
 #include "window/QuibWindow.h"
 #include "messenger/local/LocalMessengerFactory.h"
+#include "tests/fakes/TempFolder.h"
 
 namespace quib::window {
 namespace {
@@ -87,6 +89,28 @@ TEST_F(BuiltinMessengerWindowTest, WhatThePersonTypesAsTheContactReachesQuib) {
     EXPECT_EQ(lines.back(), "Sam [Quib Loaded]: " + fromCore(said.back().text))
         << "Quib's reply is sent as the user, and shown so";
     EXPECT_EQ(quib->core().List1().size(), 1u);
+}
+
+TEST_F(BuiltinMessengerWindowTest, TheUsersOwnRowsAndAwayMessageAnswerInTheConversationAndTheLog) {
+    fakes::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "quib.conf";
+    fakes::writeFile(file, "reply = call me => Later, {name}\nno-reply = hi\naway-message = Out until Monday\n");
+    quib->useSettings({file, true});
+    auto* as = control<QLineEdit>("ContactInput");
+    for (const char* text : {"call me", "hi", "hi"}) {
+        QTest::keyClicks(as, text);
+        QTest::keyClick(as, Qt::Key_Return);
+    }
+    const QStringList lines = history();
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.mid(lines.size() - 5),
+              (QStringList{"Ann: call me", "Sam [Quib Loaded]: Later, Ann", "Ann: hi",
+                           "Sam [Quib Loaded]: Out until Monday", "Ann: hi"}))
+        << "the switched-off row is answered by the away message, once an hour";
+    ASSERT_EQ(quib->core().List1().size(), 2u);
+    EXPECT_EQ(quib->core().List1().line(0), u"Ann: Later, Ann");
+    EXPECT_EQ(quib->core().List1().line(1), u"Ann: Out until Monday");
+    EXPECT_EQ(quib->core().emotionLevel(), 0);
 }
 
 TEST_F(BuiltinMessengerWindowTest, TheUsersInputBoxIsTheMessengersAndSendSendsIt) {
