@@ -11,6 +11,8 @@
 // copy of the interpreter under that name), since Quib takes nothing else for
 // the client.
 #include "messenger/purple/DBusPurpleService.h"
+#include "messenger/purple/BesidePurpleClaim.h"
+#include "messenger/purple/ClientIdentity.h"
 
 #include <gtest/gtest.h>
 
