@@ -224,7 +224,8 @@ Result<QVariant> DBusPurpleService::call(const char* method, const QVariantList&
 
     const QString error = reply->errorName();
     // A client that quits with the call unanswered leaves the bus's own no-reply behind: it is gone, not slow.
-    if (isGoneError(error) || (isTimeoutError(error) && reply->errorMessage().contains(QLatin1String("disconnected")))) {
+    const bool disconnected = reply->errorMessage().contains(QLatin1String("disconnected"));
+    if (isGoneError(error) || (isTimeoutError(error) && disconnected)) {
         ownerIs(askOwner());
         return Result<QVariant>::failure(kNotRunning);
     }
