@@ -563,6 +563,8 @@ def run(prefix, scenario, passed, **network):
 
 def show_logs(root):
     harness.show_logs(root, ("finch.log", "pidgin.log", "prosody.log", "ngircd.log"), 20)
+    for started in Quib.started:
+        print("--- Quib's errors\n" + started.stderr.decode(errors="replace"))
 
 
 async def whole(net, undo):
