@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "common/Utf.h"
-#include "messenger/purple/PurpleText.h"
 
 namespace quib {
 
@@ -71,15 +70,6 @@ Result<PurpleId> PurpleClient::account() {
         return Result<PurpleId>::failure("Pidgin/Finch no longer has the account " + toUtf8(identity_.username));
     account_ = service_->keep(found.value());
     return found;
-}
-
-const OwnAccounts* PurpleClient::ownAccounts() {
-    if (ownAccounts_ && service_->isNow(*ownAccounts_) && !ownAccountsStale_) return &ownAccounts_->value;
-    auto learned = OwnAccounts::learn(*service_);
-    if (!learned) return nullptr;  // asked again with the next message
-    ownAccounts_ = service_->keep(std::move(learned).value());
-    ownAccountsStale_ = false;
-    return &ownAccounts_->value;
 }
 
 Result<std::u16string> PurpleClient::localNickname() {
@@ -283,10 +273,16 @@ void PurpleClient::carryOutOnReturn(const char* back) {
     }
 }
 
-void PurpleClient::clientBack() {
+void PurpleClient::clientBack() { onReturn(marks_.on(PurpleMarks::Event::ClientBack), "Pidgin/Finch is back"); }
+
+void PurpleClient::answeringAgain() {
+    onReturn(marks_.on(PurpleMarks::Event::AnsweringAgain), "Pidgin/Finch answers again");
+}
+
+void PurpleClient::onReturn(PurpleMarks::Action action, const char* back) {
     using Action = PurpleMarks::Action;
-    switch (marks_.on(PurpleMarks::Event::ClientBack)) {
-        case Action::CarryOutBack: carryOutOnReturn("Pidgin/Finch is back"); return;
+    switch (action) {
+        case Action::CarryOutBack: carryOutOnReturn(back); return;
         case Action::RestoreAgain: restoreAgain(); return;
         case Action::ReapplyMarks: reapplyMarks(); return;
         case Action::None:
@@ -296,21 +292,25 @@ void PurpleClient::clientBack() {
     }
 }
 
-void PurpleClient::answeringAgain() {
-    if (marks_.on(PurpleMarks::Event::AnsweringAgain) == PurpleMarks::Action::CarryOutBack)
-        carryOutOnReturn("Pidgin/Finch answers again");
-}
-
 void PurpleClient::reapplyMarks() {
+    // A question the client did not answer (it may be busy starting) is asked again once it answers.
+    bool unasked = false;
+    const auto unanswered = [&] { return unasked = unasked || !service_->reachable(); };
     auto account = this->account();
     if (!account) {
-        events_.notice("Pidgin/Finch is back, but its account cannot be found: " + account.error());
+        if (unanswered()) {
+            marks_.on(PurpleMarks::Event::Unreachable);
+        } else {
+            events_.notice("Pidgin/Finch is back, but its account cannot be found: " + account.error());
+        }
         return;
     }
     // Only what is still Quib's: what the user changed while the client ran stays as the user left it.
     if (marks_.tag && !marks_.aliasChanged) {
         auto alias = service_->PurpleAccountGetAlias(account.value());
-        if (alias && alias.value() != *marks_.aliasSet) {
+        if (!alias) {
+            unanswered();
+        } else if (alias.value() != *marks_.aliasSet) {
             const Outcome set = service_->PurpleAccountSetAlias(account.value(), *marks_.aliasSet);
             events_.notice(set ? "Pidgin/Finch came back without the nickname Quib set; it is set again"
                                : "Pidgin/Finch came back without the nickname Quib set, which could not be set "
@@ -319,22 +319,28 @@ void PurpleClient::reapplyMarks() {
     }
     if (marks_.away && !marks_.statusChanged && marks_.statusSet == StatusCode::Away) {
         auto away = isAway();
-        if (away && !away.value()) {
+        if (!away) {
+            unanswered();
+        } else if (!away.value()) {
             const Outcome set = activate(StatusCode::Away);
             events_.notice(set ? "Pidgin/Finch came back without Away; it is set again"
                                : "Pidgin/Finch came back without Away, which could not be set again: " + set.error());
         }
     }
+    if (unasked) marks_.on(PurpleMarks::Event::Unreachable);
 }
 
 void PurpleClient::restoreAgain() {
+    // As with the marks, what the client did not answer is asked again once it answers; else once.
+    bool unasked = false;
+    const auto unanswered = [&] { return unasked = unasked || !service_->reachable(); };
     const PurpleRestore done = marks_.done;
-    marks_.done = {};  // once
     auto account = this->account();
-    if (!account) return;
-    if (done.alias && marks_.tag && !marks_.aliasChanged) {
+    if (account && done.alias && marks_.tag && !marks_.aliasChanged) {
         auto alias = service_->PurpleAccountGetAlias(account.value());
-        if (alias && alias.value() == *marks_.tag) {
+        if (!alias) {
+            unanswered();
+        } else if (alias.value() == *marks_.tag) {
             const Outcome set = service_->PurpleAccountSetAlias(account.value(), *done.alias);
             if (set && events_.nicknameSet) events_.nicknameSet(done.nickname);
             events_.notice(set ? "Pidgin/Finch came back with your nickname tagged, as it had not kept the Restore; "
@@ -343,15 +349,23 @@ void PurpleClient::restoreAgain() {
                                  "again: " + set.error());
         }
     }
-    if (done.status && !marks_.statusChanged) {
+    if (account && done.status && !marks_.statusChanged) {
         auto away = isAway();
-        if (away && away.value()) {
+        if (!away) {
+            unanswered();
+        } else if (away.value()) {
             const Outcome set = activate(StatusCode::Online);
             if (set && events_.statusSet) events_.statusSet(StatusCode::Online);
             events_.notice(set ? "Pidgin/Finch came back Away, as it had not kept the Restore; Available is set "
                                  "again"
                                : "Pidgin/Finch came back Away, and Available could not be set again: " + set.error());
         }
+    }
+    if (!account) unanswered();
+    if (unasked) {
+        marks_.on(PurpleMarks::Event::Unreachable);
+    } else {
+        marks_.done = {};  // once
     }
 }
 
@@ -363,76 +377,6 @@ void PurpleClient::statusChangedElsewhere() { marks_.statusChanged = true; }
 
 void PurpleClient::busGone() {
     events_.lost("the D-Bus session bus has gone away, and with it every way to Pidgin/Finch");
-}
-
-PurpleContact PurpleClient::contactOf(PurpleId account, const std::u16string& sender,
-                                      const OwnAccounts::Account* receiving) {
-    PurpleContact contact{sender, {}, false};
-    // A sender with a resource is an occupant where its bare address is one of the account's rooms; a
-    // room that cannot be asked about is taken for none.
-    auto occupant = memo_->isRoomOccupant(account, sender);
-    contact.roomOccupant = occupant && occupant.value();
-    const bool irc = receiving != nullptr && receiving->protocol == kIrcProtocol;
-    contact.address = contact.roomOccupant || irc ? sender : bareAccountName(sender);
-    return contact;
-}
-
-std::u16string PurpleClient::conversationKeyOf(PurpleId account, const PurpleContact& contact,
-                                               const OwnAccounts::Account* receiving) {
-    std::u16string key;
-    if (receiving != nullptr) {
-        key = receiving->protocol + u':' + foldedName(receiving->username);
-    } else {
-        const std::string id = std::to_string(account);
-        key = u"#" + std::u16string(id.begin(), id.end());
-    }
-    key += u' ';
-    if (receiving != nullptr && receiving->protocol == kIrcProtocol) {
-        key += foldedNick(contact.address);
-    } else if (contact.roomOccupant) {
-        key += foldedName(bareAccountName(contact.address)) + u'/' + resourceOf(contact.address);
-    } else {
-        key += foldedName(contact.address);
-    }
-    return key;
-}
-
-void PurpleClient::ReceivedImMsg(PurpleId account, const std::u16string& sender, const std::u16string& message,
-                                 PurpleId conversation, std::uint32_t flags) {
-    // The user's own words, typed on another device, echoed back by the
-    // server or written to the user's own address, are no incoming text:
-    // answering them would answer the user, and then Quib's own echo. Nor is
-    // an automatic reply, which no one typed: answering it would answer the
-    // other side's away message, or another assistant's.
-    if (handler_ == nullptr ||
-        (flags & (kPurpleMessageSend | kPurpleMessageRemoteSend | kPurpleMessageAutoResp)) != 0)
-        return;
-    // Copied: the list may be learnt again while a call of this message waits.
-    std::optional<OwnAccounts::Account> receiving;
-    if (const OwnAccounts* own = ownAccounts()) {
-        if (own->isUser(account, sender)) return;
-        if (const auto* found = own->find(account)) receiving = *found;
-    } else if (OwnAccounts({{account_.value, identity_.protocol, identity_.username, {}}})
-                   .isUser(account_.value, sender)) {
-        return;  // without the client's list, the tagged account at least is known
-    }
-    const OwnAccounts::Account* on = receiving ? &*receiving : nullptr;
-    // The contact's text as typed: the client turns its own HTML back (entities, line breaks, markup).
-    // A text without tags or entities is already plain, and needs no call.
-    std::u16string text = message;
-    if (message.find_first_of(u"<&") != std::u16string::npos) {
-        auto plain = service_->PurpleMarkupStripHtml(message);
-        if (!plain) return;
-        text = std::move(plain).value();
-    }
-    PurpleContact contact = contactOf(account, sender, on);
-    const bool linesApart = on != nullptr && on->protocol == kIrcProtocol;
-    auto session = std::make_shared<PurpleSession>(service_, memo_, service_->keep(account), contact,
-                                                   service_->keep(conversation),
-                                                   conversationKeyOf(account, contact, on), linesApart);
-    auto user = std::make_shared<PurpleUser>(service_, memo_, service_->keep(account), std::move(contact));
-    bool enableDefault = true;
-    (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text, &enableDefault);
 }
 
 }  // namespace quib

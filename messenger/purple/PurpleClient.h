@@ -104,6 +104,8 @@ private:
     // Says that what is left of the Restore waits for the client.
     void sayKept();
     void restoreAfterWait();
+    // What the client does when a client is back or answers again (told as back).
+    void onReturn(PurpleMarks::Action action, const char* back);
     void carryOutOnReturn(const char* back);
     void reapplyMarks();
     void restoreAgain();

@@ -77,15 +77,17 @@ constexpr Row kRows[] = {
     {.phase = Phase::KeptDue, .event = Event::Refused, .next = Phase::Restored, .action = Action::None},
     {.phase = Phase::Restored, .event = Event::Refused, .next = Phase::Restored, .action = Action::None},
     {.phase = Phase::Settled, .event = Event::Refused, .next = Phase::Settled, .action = Action::None},
-    // The client could not be reached: kept for its return, and said once.
+    // The client could not be reached: a Restore kept for its return, and said once; a look at what a
+    // client back kept, looked at again.
     {.phase = Phase::Unmarked, .event = Event::Unreachable, .next = Phase::Unmarked, .action = Action::None},
-    {.phase = Phase::Marked, .event = Event::Unreachable, .next = Phase::Marked, .action = Action::None},
+    {.phase = Phase::Marked, .event = Event::Unreachable, .next = Phase::Unchecked, .action = Action::None},
     {.phase = Phase::Asked, .event = Event::Unreachable, .next = Phase::Kept, .action = Action::SayKept},
     {.phase = Phase::Due, .event = Event::Unreachable, .next = Phase::KeptDue, .action = Action::SayKept},
     {.phase = Phase::Kept, .event = Event::Unreachable, .next = Phase::Kept, .action = Action::None},
     {.phase = Phase::KeptDue, .event = Event::Unreachable, .next = Phase::KeptDue, .action = Action::None},
     {.phase = Phase::Restored, .event = Event::Unreachable, .next = Phase::Restored, .action = Action::None},
-    {.phase = Phase::Settled, .event = Event::Unreachable, .next = Phase::Settled, .action = Action::None},
+    {.phase = Phase::Settled, .event = Event::Unreachable, .next = Phase::RestoredUnchecked,
+     .action = Action::None},
     // A client back: the marks hold until a Restore; a kept Restore is carried out; a done one again, once.
     {.phase = Phase::Unmarked, .event = Event::ClientBack, .next = Phase::Unmarked, .action = Action::None},
     {.phase = Phase::Marked, .event = Event::ClientBack, .next = Phase::Marked, .action = Action::ReapplyMarks},
@@ -105,6 +107,35 @@ constexpr Row kRows[] = {
      .action = Action::CarryOutBack},
     {.phase = Phase::Restored, .event = Event::AnsweringAgain, .next = Phase::Restored, .action = Action::None},
     {.phase = Phase::Settled, .event = Event::AnsweringAgain, .next = Phase::Settled, .action = Action::None},
+    // A client back that did not answer whether it kept Quib's marks, or the Restore: asked again once it
+    // answers, or once the next client is back; a Restore asked for meanwhile goes as anywhere.
+    {.phase = Phase::Unchecked, .event = Event::MarkSet, .next = Phase::Unchecked, .action = Action::None},
+    {.phase = Phase::Unchecked, .event = Event::AskedNow, .next = Phase::Asked, .action = Action::CarryOut},
+    {.phase = Phase::Unchecked, .event = Event::AskedInWait, .next = Phase::Due, .action = Action::PlanAfterWait},
+    {.phase = Phase::Unchecked, .event = Event::WaitOver, .next = Phase::Unchecked, .action = Action::None},
+    {.phase = Phase::Unchecked, .event = Event::Done, .next = Phase::Unchecked, .action = Action::None},
+    {.phase = Phase::Unchecked, .event = Event::Refused, .next = Phase::Unchecked, .action = Action::None},
+    {.phase = Phase::Unchecked, .event = Event::Unreachable, .next = Phase::Unchecked, .action = Action::None},
+    {.phase = Phase::Unchecked, .event = Event::ClientBack, .next = Phase::Marked, .action = Action::ReapplyMarks},
+    {.phase = Phase::Unchecked, .event = Event::AnsweringAgain, .next = Phase::Marked,
+     .action = Action::ReapplyMarks},
+    {.phase = Phase::RestoredUnchecked, .event = Event::MarkSet, .next = Phase::RestoredUnchecked,
+     .action = Action::None},
+    {.phase = Phase::RestoredUnchecked, .event = Event::AskedNow, .next = Phase::Asked, .action = Action::CarryOut},
+    {.phase = Phase::RestoredUnchecked, .event = Event::AskedInWait, .next = Phase::Due,
+     .action = Action::PlanAfterWait},
+    {.phase = Phase::RestoredUnchecked, .event = Event::WaitOver, .next = Phase::RestoredUnchecked,
+     .action = Action::None},
+    {.phase = Phase::RestoredUnchecked, .event = Event::Done, .next = Phase::RestoredUnchecked,
+     .action = Action::None},
+    {.phase = Phase::RestoredUnchecked, .event = Event::Refused, .next = Phase::RestoredUnchecked,
+     .action = Action::None},
+    {.phase = Phase::RestoredUnchecked, .event = Event::Unreachable, .next = Phase::RestoredUnchecked,
+     .action = Action::None},
+    {.phase = Phase::RestoredUnchecked, .event = Event::ClientBack, .next = Phase::Settled,
+     .action = Action::RestoreAgain},
+    {.phase = Phase::RestoredUnchecked, .event = Event::AnsweringAgain, .next = Phase::Settled,
+     .action = Action::RestoreAgain},
 };
 
 using Table = std::array<std::array<PurpleMarks::Transition, kEvents>, kPhases>;
@@ -140,7 +171,9 @@ PurpleMarks::Action PurpleMarks::on(Event event) {
     return row.action;
 }
 
-bool PurpleMarks::restoreAsked() const { return phase_ != Phase::Unmarked && phase_ != Phase::Marked; }
+bool PurpleMarks::restoreAsked() const {
+    return phase_ != Phase::Unmarked && phase_ != Phase::Marked && phase_ != Phase::Unchecked;
+}
 
 bool PurpleMarks::restorePending() const {
     switch (phase_) {
@@ -150,7 +183,9 @@ bool PurpleMarks::restorePending() const {
         case Phase::KeptDue: return true;
         case Phase::Unmarked:
         case Phase::Marked:
+        case Phase::Unchecked:
         case Phase::Restored:
+        case Phase::RestoredUnchecked:
         case Phase::Settled: return false;
     }
     return false;

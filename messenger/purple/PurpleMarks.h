@@ -25,11 +25,13 @@ public:
     enum class Phase : std::uint8_t {
         Unmarked,  // nothing of Quib's set yet
         Marked,    // the tag or Away set, no Restore asked for: set again when the client comes back without
+        Unchecked,  // marked, and a client came back that did not answer whether it kept them: asked again
         Asked,     // a Restore asked for and being carried out
         Due,       // a Restore asked for while a call waits: carried out once the wait is over
         Kept,      // a Restore the client could not be reached for, said: carried out when it is back
         KeptDue,   // kept, and asked for again while a call waits
         Restored,  // the Restore carried out (or refused): done again once if the client comes back marked
+        RestoredUnchecked,  // restored, and a client came back that did not answer whether it kept it
         Settled,   // the Restore done again, or asked for anew: nothing more to do on a return
     };
     enum class Event : std::uint8_t {
@@ -39,7 +41,8 @@ public:
         WaitOver,        // the wait a Restore was put off for is over
         Done,            // what the Restore holds is carried out
         Refused,         // the client refused it: nothing more of it is tried
-        Unreachable,     // the client could not be reached for it: kept, and said
+        Unreachable,     // the client could not be reached for it (a Restore: kept, and said; a look at
+                         // what a client back kept: looked at again when it answers)
         ClientBack,      // a client that took the service answers for the first time
         AnsweringAgain,  // the client answers again after a call ran out of time
     };
