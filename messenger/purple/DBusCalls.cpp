@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 namespace quib {
 
@@ -49,16 +50,12 @@ QDBusMessage askBus(const QDBusConnection& bus, const char* method, const QVaria
     return bus.call(request, QDBus::Block, busMilliseconds(timeout));
 }
 
-DBusCalls::Asked DBusCalls::askedBy(const QDBusMessage& request) {
-    const QVariantList arguments = request.arguments();
-    return {request.member(), arguments.isEmpty() ? 0 : arguments.first().toInt()};
-}
-
-std::optional<QDBusMessage> DBusCalls::answer(const QDBusMessage& request, std::chrono::milliseconds wait) {
+std::optional<QDBusMessage> DBusCalls::answer(const QDBusMessage& request, std::chrono::milliseconds wait,
+                                              bool toldOf) {
     ++made_;
-    const Asked asked = askedBy(request);
-    waiting_.push_back(asked);
+    if (toldOf) changes_.push_back({request.member(), request.arguments()});
     QDBusPendingCall pending = bus_.asyncCall(request, busMilliseconds(libraryLimit(wait)));
+    if (beforeWait_) beforeWait_();
     bool expired = false;
     if (!pending.isFinished()) {
         QEventLoop loop;
@@ -76,22 +73,33 @@ std::optional<QDBusMessage> DBusCalls::answer(const QDBusMessage& request, std::
         loop.exec();
         --waits_;
     }
-    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), asked));
-    if (pending.isFinished()) return pending.reply();
+    if (pending.isFinished()) {
+        QDBusMessage reply = pending.reply();
+        // Refused, the change was not made and is not told of; one that ran out of time may still be.
+        if (toldOf && reply.type() == QDBusMessage::ErrorMessage && !isTimeoutError(reply.errorName())) {
+            const auto mine = std::find_if(changes_.rbegin(), changes_.rend(), [&](const Change& c) {
+                return c.method == request.member() && c.arguments == request.arguments();
+            });
+            if (mine != changes_.rend()) changes_.erase(std::next(mine).base());
+        }
+        return reply;
+    }
     // Neither answered nor out of time: the event loop was told to end, and this wait with it.
     if (!expired) ending_ = true;
     return std::nullopt;
 }
 
-void DBusCalls::ranOut(const QDBusMessage& request) { late_.push_back(askedBy(request)); }
-
-bool DBusCalls::byQuib(const char* method, PurpleId object) {
-    const Asked told{QString::fromLatin1(method), object};
-    if (std::find(waiting_.begin(), waiting_.end(), told) != waiting_.end()) return true;
-    const auto late = std::find(late_.begin(), late_.end(), told);
-    if (late == late_.end()) return false;
-    late_.erase(late);
-    return true;
+bool DBusCalls::byQuib(const char* method, PurpleId object, const std::function<bool(const QVariantList&)>& isIt) {
+    const auto ofObject = [&](const Change& c) {
+        return c.method == QLatin1String(method) &&
+               (object < 0 || (!c.arguments.isEmpty() && c.arguments.first().toInt() == object));
+    };
+    const auto told = std::find_if(changes_.begin(), changes_.end(),
+                                   [&](const Change& c) { return ofObject(c) && isIt(c.arguments); });
+    const bool quibs = told != changes_.end();
+    const auto end = quibs ? std::next(told) : changes_.end();
+    changes_.erase(std::remove_if(changes_.begin(), end, ofObject), end);
+    return quibs;
 }
 
 }  // namespace quib

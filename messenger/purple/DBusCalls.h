@@ -6,9 +6,13 @@
 // handling anything, bounded the same way. When the program's event loop is
 // told to end, every waiting call gives up at once and every later one fails.
 //
-// The calls of Quib's that wait, or that ran out of time and that the client
-// may still carry out, are kept: what the client tells meanwhile about the
-// same object is what the call did, not a change of the user's.
+// Quib's own changes (an alias, a status) are kept until the client tells of
+// them: what the client tells of the same object is what Quib's call did, not
+// a change of the user's. The client tells of a change before it answers the
+// call that made it, but the word may reach Quib after the answer (the bus
+// connection holds back signals until the event loop first runs, and an
+// answer already in when the wait begins is taken at once), so a word is
+// matched to Quib's calls by what it says, never by whether a call waits.
 #pragma once
 
 #include <QDBusConnection>
@@ -17,7 +21,9 @@
 #include <QVariantList>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "messenger/purple/PurpleService.h"
@@ -45,9 +51,12 @@ public:
     explicit DBusCalls(const QDBusConnection& bus) : bus_(bus) {}
 
     // Waits for the call's answer at most the wait, handling the program's events meanwhile: the answer,
-    // or nothing when the wait ran out or the program is ending. The object is the call's first argument,
-    // what the client's signals about the call's change name.
-    std::optional<QDBusMessage> answer(const QDBusMessage& request, std::chrono::milliseconds wait);
+    // or nothing when the wait ran out or the program is ending. A change the client tells of (toldOf)
+    // is kept until it does, unless the client refused it.
+    std::optional<QDBusMessage> answer(const QDBusMessage& request, std::chrono::milliseconds wait, bool toldOf);
+    // Runs once each call is sent, before its wait looks for the answer: where a test has the answer
+    // come first.
+    void beforeEachWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
     // A question to the bus was asked, counted with the calls.
     void askedBus() { ++made_; }
 
@@ -58,29 +67,26 @@ public:
     // Every call to the client or the bus that waited for its answer.
     std::uint64_t made() const { return made_; }
 
-    // The call ran out of time: the client may still carry it out.
-    void ranOut(const QDBusMessage& request);
-    // Another client took the name: nothing the old one does is Quib's any more.
-    void forgetLate() { late_.clear(); }
-    // Whether a change the client tells of is Quib's own: its call for it waits, or just ran out of time
-    // (that one is taken as told, once).
-    bool byQuib(const char* method, PurpleId object);
+    // Another client took the name: nothing the old one tells of is Quib's any more.
+    void forgetChanges() { changes_.clear(); }
+    // Whether the client's word of a change of the object (any, for -1) is of one of Quib's changes made
+    // with the method: isIt tells, for each not yet told of (oldest first, by its call's arguments),
+    // whether the word is of it. That one and those before it are told of then; with none, the word is
+    // someone else's, and none of those is still to be told of.
+    bool byQuib(const char* method, PurpleId object, const std::function<bool(const QVariantList&)>& isIt);
 
 private:
-    // A call that is waiting for its answer, or ran out of time.
-    struct Asked {
+    struct Change {
         QString method;
-        PurpleId object = 0;
-        friend bool operator==(const Asked&, const Asked&) = default;
+        QVariantList arguments;
     };
-    static Asked askedBy(const QDBusMessage& request);
 
     QDBusConnection bus_;
+    std::function<void()> beforeWait_;
     int waits_ = 0;
     bool ending_ = false;
     std::uint64_t made_ = 0;
-    std::vector<Asked> waiting_;
-    std::vector<Asked> late_;
+    std::vector<Change> changes_;  // not yet told of, oldest first
 };
 
 }  // namespace quib

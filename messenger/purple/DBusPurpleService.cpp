@@ -3,6 +3,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <string>
+#include <string_view>
 
 namespace quib {
 
@@ -77,7 +78,7 @@ void DBusPurpleService::ownerIs(const QString& owner) {
     if (owner == owner_.name) return;
     const ClientRun next = owner_.run.next();
     owner_ = Owner{owner, isClientProcess(bus_, owner, timeout_), next};
-    calls_.forgetLate();
+    calls_.forgetChanges();
     greet();
 }
 
@@ -165,14 +166,21 @@ void DBusPurpleService::onAliasChanged(const QDBusMessage& message) {
     // Until the client has answered once, what it changes is its own start-up.
     if (!fromClient(message) || !owner_.greeted || message.arguments().isEmpty()) return;
     const PurpleId account = message.arguments().at(0).toInt();
-    // The client tells of a change before it answers the call that made it.
-    if (calls_.byQuib("PurpleAccountSetAlias", account)) return;
+    // The alias it had: Quib's change is one to an alias that is not the one it had.
+    const QString old = message.arguments().value(1).toString();
+    if (calls_.byQuib("PurpleAccountSetAlias", account,
+                      [&](const QVariantList& call) { return call.value(1).toString() != old; }))
+        return;
     if (listener_ != nullptr) listener_->aliasChangedElsewhere(account);
 }
 
 void DBusPurpleService::onStatusChanged(const QDBusMessage& message) {
     if (!fromClient(message) || !owner_.greeted || message.arguments().isEmpty()) return;
-    if (calls_.byQuib("PurpleSavedstatusActivate", message.arguments().at(0).toInt())) return;
+    // The status now: Quib's change is one to the status Quib activated.
+    const PurpleId now = message.arguments().at(0).toInt();
+    if (calls_.byQuib("PurpleSavedstatusActivate", -1,
+                      [&](const QVariantList& call) { return call.value(0).toInt() == now; }))
+        return;
     if (listener_ != nullptr) listener_->statusChangedElsewhere();
 }
 
@@ -205,7 +213,10 @@ Result<QVariant> DBusPurpleService::call(const char* method, const QVariantList&
     QDBusMessage request = QDBusMessage::createMethodCall(owner_.name, kPath, kInterface, QString::fromLatin1(method));
     request.setArguments(arguments);
     const ClientRun asked = owner_.run;
-    const std::optional<QDBusMessage> reply = calls_.answer(request, wait);
+    // The changes the client tells of, as AccountAliasChanged and SavedstatusChanged.
+    const bool toldOf = std::string_view(method) == "PurpleAccountSetAlias" ||
+                        std::string_view(method) == "PurpleSavedstatusActivate";
+    const std::optional<QDBusMessage> reply = calls_.answer(request, wait, toldOf);
     // What was put off while the call waited is handed on now.
     if (!calls_.waiting()) delivery_.deliverSoon();
     if (busGone_) return Result<QVariant>::failure(kBusGone);
@@ -213,7 +224,6 @@ Result<QVariant> DBusPurpleService::call(const char* method, const QVariantList&
         if (calls_.ending()) return Result<QVariant>::failure(kEnding);
         if (asked == owner_.run) {
             owner_.answering = false;
-            calls_.ranOut(request);
             probe();
         }
         if (startUpLimits) return Result<QVariant>::failure(startUpPassed());

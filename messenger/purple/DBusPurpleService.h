@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "messenger/purple/ClientIdentity.h"
@@ -69,6 +70,8 @@ public:
     void setCallTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
     void setListener(PurpleListener* listener) override { listener_ = listener; }
 
+    // Runs once each call is sent, before its wait: where a test has the answer come first.
+    void beforeEachWait(std::function<void()> hook) { calls_.beforeEachWait(std::move(hook)); }
     // Every call to the client or the bus that waited for its answer, for counting what a message costs.
     std::uint64_t callsMade() const { return calls_.made(); }
 
