@@ -49,7 +49,9 @@ struct PurpleClientEvents {
 // and Quib neither sets its marks again over it after a restart of the client
 // nor restores over it (it says so). Until Restore, what Quib set stays set:
 // when the client comes back without the tag or without Away (a crash lost
-// them), they are set again, once, with a notice. A Restore that the client
+// them), they are set again, once, with a notice; a client back that does
+// not answer in time whether it kept them is asked again once it answers. A
+// Restore that the client
 // could not carry out (gone, crashed, not answering) is kept, said at once,
 // and carried out when the client is back; a Restore asked for while a call
 // waits is carried out as soon as the wait is over. After a Restore, a client
