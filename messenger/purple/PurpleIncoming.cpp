@@ -38,8 +38,10 @@ std::u16string PurpleClient::conversationKeyOf(PurpleId account, const PurpleCon
     if (receiving != nullptr) {
         key = receiving->protocol + u':' + foldedName(receiving->username);
     } else {
+        // Put together piece by piece: GCC 12 takes u"#" + a text for an overlapping copy when it optimises.
         const std::string id = std::to_string(account);
-        key = u"#" + std::u16string(id.begin(), id.end());
+        key = u"#";
+        key.append(id.begin(), id.end());
     }
     key += u' ';
     if (receiving != nullptr && receiving->protocol == kIrcProtocol) {
