@@ -9,7 +9,9 @@
 # - Its layer comes from its folder (the table below), and it may link only
 #   libraries of its own layer or a lower one: the core reaches no widget,
 #   backend or front end, and links nothing but core libraries (it is the
-#   standard library only); a backend reaches no front end. A link against
+#   standard library only); what both programs ask of their process (the
+#   system's calls beside the standard library) links nothing else either; a
+#   backend reaches no front end. A link against
 #   the layers stops the configure step with the names of both ends.
 # - An include that the compiler would find beside the including file rather
 #   than from the top of the tree ("local/LocalMessenger.h" in messenger/,
@@ -20,7 +22,7 @@
 # whole tree.
 
 # The layers from the bottom up; each may reach its own and those before it.
-set(QUIB_LAYERS core widgets backend frontend tests)
+set(QUIB_LAYERS core process widgets backend frontend tests)
 set(QUIB_CHECK_INCLUDES ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
 # What a folder exports: its headers, and the pictures compiled in as C (XPM).
 set(QUIB_HEADER_PATTERNS *.h *.xpm)
@@ -33,6 +35,8 @@ function(_quib_layer_of folder out)
     set(layer backend)
   elseif(folder MATCHES "^(common|reply|emotion|messenger|app|settings)$")
     set(layer core)
+  elseif(folder STREQUAL "process")
+    set(layer process)
   elseif(folder STREQUAL "widgets")
     set(layer widgets)
   elseif(folder MATCHES "^(window|console)$")
@@ -137,6 +141,9 @@ function(_quib_check_layers)
         endif()
       elseif(layer STREQUAL "core")
         message(SEND_ERROR "${library} (core) links ${link}: the core is the standard library only")
+      elseif(layer STREQUAL "process")
+        message(SEND_ERROR "${library} (process) links ${link}: the process layer is the system's calls and "
+                           "the standard library only")
       endif()
     endforeach()
   endforeach()

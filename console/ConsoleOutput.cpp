@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace quib::console {
 
@@ -25,7 +26,16 @@ bool mayWait(int fd) {
 
 }  // namespace
 
-ConsoleOutput::ConsoleOutput(int fd, std::size_t bound) : fd_(fd), bound_(bound), piecewise_(mayWait(fd)) {}
+OutputCalls systemOutputCalls() {
+    return {[](int fd) {
+                pollfd ready{fd, POLLOUT, 0};
+                return poll(&ready, 1, 0);
+            },
+            [](int fd, const char* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }};
+}
+
+ConsoleOutput::ConsoleOutput(int fd, std::size_t bound, OutputCalls calls)
+    : fd_(fd), bound_(bound), calls_(std::move(calls)), piecewise_(mayWait(fd)) {}
 
 std::string ConsoleOutput::trouble() const {
     switch (state_) {
@@ -51,14 +61,13 @@ void ConsoleOutput::send() {
     while (state_ == State::Writing && written_ < buffer_.size()) {
         std::size_t size = buffer_.size() - written_;
         if (piecewise_) {
-            pollfd ready{fd_, POLLOUT, 0};
-            const int seen = poll(&ready, 1, 0);
+            const int seen = calls_.writable(fd_);
             if (seen < 0 && errno == EINTR) continue;
             // Not writable now; a descriptor in error goes on to the write, which says what is wrong.
             if (seen <= 0) break;
             size = std::min<std::size_t>(size, PIPE_BUF);
         }
-        const ssize_t put = ::write(fd_, buffer_.data() + written_, size);
+        const long put = calls_.write(fd_, buffer_.data() + written_, size);
         if (put < 0 && errno == EINTR) continue;
         // Someone else made the descriptor non-blocking: it is full for now.
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;

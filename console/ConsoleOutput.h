@@ -25,6 +25,18 @@ namespace quib::console {
 // of one input line, one megabyte at most, is a few), small enough to hold.
 inline constexpr std::size_t kLongestUnwrittenOutput = 16 * 1024 * 1024;
 
+// The two calls a send makes of the system, apart so that they can disagree
+// as they do when another writer shares the descriptor: poll() finds it
+// writable, and the write after finds it full again (EAGAIN where the other
+// made it non-blocking). Each sets errno as the system's own does.
+struct OutputCalls {
+    // Whether the descriptor can be written now, as poll() with no wait tells.
+    std::function<int(int fd)> writable;
+    std::function<long(int fd, const char* data, std::size_t size)> write;
+};
+// The system's own.
+OutputCalls systemOutputCalls();
+
 class ConsoleOutput final : private std::streambuf {
 public:
     enum class State : std::uint8_t {
@@ -33,7 +45,8 @@ public:
         Overflowed,  // more than the bound waited unwritten
     };
 
-    explicit ConsoleOutput(int fd, std::size_t bound = kLongestUnwrittenOutput);
+    explicit ConsoleOutput(int fd, std::size_t bound = kLongestUnwrittenOutput,
+                           OutputCalls calls = systemOutputCalls());
     ConsoleOutput(const ConsoleOutput&) = delete;
     ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
@@ -64,6 +77,7 @@ private:
 
     int fd_;
     std::size_t bound_;
+    OutputCalls calls_;
     bool piecewise_;  // the descriptor may make a writer wait
     std::string buffer_;
     std::size_t written_ = 0;  // of buffer_, from its start

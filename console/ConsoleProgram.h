@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/MessengerChoice.h"
-#include "console/CaughtSignals.h"
 #include "console/ConsoleBackend.h"
 #include "console/InputLoop.h"
 #include "console/Options.h"
+#include "process/CaughtSignals.h"
 
 namespace quib::console {
 

@@ -22,11 +22,11 @@
 #include <optional>
 #include <ostream>
 
-#include "console/CaughtSignals.h"
 #include "console/ConsoleOutput.h"
 #include "console/ConsoleSession.h"
 #include "console/LineReader.h"
 #include "console/SettingsWatch.h"
+#include "process/CaughtSignals.h"
 
 namespace quib::console {
 

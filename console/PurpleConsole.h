@@ -6,8 +6,8 @@
 // QCoreApplication made first.
 #pragma once
 
-#include "console/CaughtSignals.h"
 #include "console/Options.h"
+#include "process/CaughtSignals.h"
 
 namespace quib::console {
 

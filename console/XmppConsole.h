@@ -8,9 +8,9 @@
 // input to wait for, and Quib runs as a service does, until a signal ends it.
 #pragma once
 
-#include "console/CaughtSignals.h"
 #include "console/Options.h"
 #include "messenger/xmpp/XmppMessenger.h"
+#include "process/CaughtSignals.h"
 
 namespace quib::console {
 

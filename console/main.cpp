@@ -16,12 +16,12 @@
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
 #include "console/BuiltinBackend.h"
-#include "console/CaughtSignals.h"
 #include "console/ConsoleProgram.h"
 #include "console/InputLoop.h"
 #include "console/Options.h"
-#include "console/StandardDescriptors.h"
 #include "console/XmppConsole.h"
+#include "process/CaughtSignals.h"
+#include "process/StandardDescriptors.h"
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE
 #include <QCoreApplication>

@@ -14,19 +14,13 @@
 #include <climits>
 
 #include "widgets/CoreText.h"
-#include "widgets/QuietScrollBar.h"
+#include "widgets/SunkenScrollArea.h"
 
 namespace quib::window {
 
 LogView::LogView(ReplyLog& log, QWidget* parent) : QAbstractScrollArea(parent), log_(log) {
-    setVerticalScrollBar(new widgets::QuietScrollBar);
     // A list box: white, in a sunken frame, taking the focus by click and Tab.
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    widgets::setUpSunkenScrollArea(*this, Qt::ScrollBarAsNeeded);
     lineHeight_ = std::max(1, fontMetrics().height());
     rows_ = log_.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(log_.size());
     updateScrollRange();

@@ -18,9 +18,9 @@
 #include "app/MessengerChoice.h"
 #include "app/ProgramExit.h"
 #include "app/XmppOptions.h"
-#include "console/CaughtSignals.h"
-#include "console/StandardDescriptors.h"
 #include "messenger/purple/PurpleMessenger.h"
+#include "process/CaughtSignals.h"
+#include "process/StandardDescriptors.h"
 #include "window/BuiltinMessenger.h"
 #include "window/FailureBox.h"
 #include "window/PlatformChoice.h"
@@ -102,7 +102,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 int main(int argc, char** argv) {
     using namespace quib;
     // A closed standard error would otherwise be taken by the display's or the bus's socket.
-    console::holdClosedStandardDescriptors();
+    holdClosedStandardDescriptors();
     // A terminal or pipe that goes away must not end the window with a signal at its next notice.
     signal(SIGPIPE, SIG_IGN);
     // Caught from the start, so that a signal before the event loop runs waits for it in the pipe.

@@ -1,26 +1,21 @@
-// PurpleService over the session bus with Qt D-Bus.
+// PurpleService over the session bus with Qt D-Bus: who the client is and
+// whether it answers, the calls made of it and what it tells, each job in a
+// file of its own (ClientIdentity, DBusCalls, ClientSignals, and the typed
+// method list in DBusPurpleMethods.cpp), brought together here.
 //
-// Only the real client is the client: the process that owns the service name
-// must be a Pidgin or Finch executable of the same user, as the bus reports
-// the owner's process (its /proc/PID/exe); any other owner (a process queued
-// for the name that got it when the client quit, say) counts as no client at
-// all, its signals are not heard and nothing is asked of it.
+// Only the real client is the client (ClientIdentity): any other owner of the
+// service name counts as no client at all, its signals are not heard and
+// nothing is asked of it.
 //
-// Every call waits for its answer at most the call timeout, measured exactly
-// (Qt D-Bus's own timeout runs on a coarse timer that gives up early), and
-// reports a failure as a value. While a call waits, the program's other
-// events are handled (its input is read, its window drawn); the client's
-// incoming messages are queued meanwhile and handed on one at a time once no
-// call waits, each after a turn of the event loop, so that a command that
-// came in (a Restore, an Exit) is handled before the next queued message.
-// When the program's event loop is told to end, every waiting call gives up
-// at once and every later one fails.
+// Every call waits for its answer at most the call timeout (DBusCalls) and
+// reports a failure as a value. The client's incoming messages are queued
+// while a call waits and handed on one at a time once none does
+// (ClientSignals).
 //
 // The owner is watched: when the client quits or is restarted, the run moves
 // on, so that no id of the old run is used again, and calls fail at once
-// while no client is there. Signals are matched without a sender, so a
-// restarted client's messages arrive without subscribing again; only those of
-// the present client are heard.
+// while no client is there. After a call ran out of time, every call fails at
+// once until a ping shows the client answers again.
 #pragma once
 
 #include <QDBusConnection>
@@ -29,11 +24,14 @@
 #include <QString>
 #include <QVariant>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "messenger/purple/ClientIdentity.h"
+#include "messenger/purple/ClientSignals.h"
+#include "messenger/purple/DBusCalls.h"
 #include "messenger/purple/PurpleService.h"
 
 class QDBusPendingCallWatcher;
@@ -45,7 +43,7 @@ class DBusPurpleService final : public QObject, public PurpleService {
     Q_OBJECT
 
 public:
-    static constexpr const char* kServiceName = "im.pidgin.purple.PurpleService";
+    static constexpr const char* kServiceName = kClientServiceName;
 
     explicit DBusPurpleService(std::chrono::milliseconds callTimeout,
                                const QDBusConnection& bus = QDBusConnection::sessionBus());
@@ -62,18 +60,20 @@ public:
     ClientRun run() const override { return owner_.run; }
     bool present() const override { return owner_.isClient && !busGone_; }
     bool answering() const override { return owner_.answering; }
-    bool ending() const override { return ending_; }
+    bool ending() const override { return calls_.ending(); }
     bool pastStartUp() const override {
         return startUpEnds_ && std::chrono::steady_clock::now() >= *startUpEnds_;
     }
-    bool waiting() const override { return waits_ > 0; }
+    bool waiting() const override { return calls_.waiting(); }
     void later(std::function<void()> task) override;
     std::chrono::milliseconds callTimeout() const override { return timeout_; }
     void setCallTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
     void setListener(PurpleListener* listener) override { listener_ = listener; }
 
+    // Runs once each call is sent, before its wait: where a test has the answer come first.
+    void beforeEachWait(std::function<void()> hook) { calls_.beforeEachWait(std::move(hook)); }
     // Every call to the client or the bus that waited for its answer, for counting what a message costs.
-    std::uint64_t callsMade() const { return callsMade_; }
+    std::uint64_t callsMade() const { return calls_.made(); }
 
     Result<std::vector<PurpleId>> PurpleAccountsGetAllActive() override;
     Result<std::vector<PurpleId>> PurpleAccountsGetAll() override;
@@ -127,30 +127,15 @@ private:
         bool greeting = false;  // a ping is out to see whether a new client answers yet
         bool greeted = false;   // the new client has answered once
     };
-    // A call that is waiting for its answer: what the client says meanwhile about the same object is
-    // what the call did.
-    struct Waiting {
-        QString method;
-        PurpleId object = 0;
-    };
-    struct Received {
-        ClientRun run;
-        PurpleId account;
-        std::u16string sender;
-        std::u16string message;
-        PurpleId conversation;
-        std::uint32_t flags;
-    };
 
+    // The one way to call the client: refused at once where it cannot be reached, else waited for in
+    // calls_; what the answer (or its lack) tells of the client changes the owner's state.
     Result<QVariant> call(const char* method, const QVariantList& arguments);
     std::string startUpPassed() const;
     Result<PurpleId> callId(const char* method, const QVariantList& arguments);
     Result<bool> callFlag(const char* method, const QVariantList& arguments);
     Result<std::u16string> callText(const char* method, const QVariantList& arguments);
     Result<std::vector<PurpleId>> callIds(const char* method, const QVariantList& arguments);
-    // Waits for the call's answer, handling the program's events meanwhile; the answer, or nothing when
-    // the wait ran out or the program is ending.
-    std::optional<QDBusMessage> await(const QDBusMessage& request, std::chrono::milliseconds wait);
     QString askOwner();
     void ownerIs(const QString& owner);
     void probe();
@@ -158,11 +143,8 @@ private:
     // Asks the client, without waiting, whether it answers at all.
     QDBusPendingCallWatcher* pingOwner();
     bool fromClient(const QDBusMessage& message) const;
-    // Hands on what is queued, once no call waits.
-    void deliverSoon();
-    void deliver();
-    // A change the client tells of is Quib's own while Quib's call for it waits, or just ran out of time.
-    bool byQuib(const char* method, PurpleId object);
+    // Tells the listener, once no call waits, provided the client's run is still the one given.
+    void tellLater(ClientRun run, void (PurpleListener::*told)());
 
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_ = nullptr;
@@ -170,25 +152,10 @@ private:
     std::optional<std::chrono::steady_clock::time_point> startUpEnds_;
     std::chrono::milliseconds startUpBound_{0};
     Owner owner_;
-    int waits_ = 0;
-    bool ending_ = false;
     bool busGone_ = false;
-    std::vector<Waiting> waitingCalls_;
-    std::vector<Waiting> lateCalls_;  // ran out of time: the client may still carry them out
-    std::deque<std::function<void()>> first_;
-    std::deque<Received> received_;
-    bool deliverySoon_ = false;
-    std::uint64_t callsMade_ = 0;
+    DBusCalls calls_;
+    SignalDelivery delivery_;
     PurpleListener* listener_ = nullptr;
 };
-
-// Whether the real client owns the service name on the session bus, asked with a bounded wait.
-bool purpleClientOnBus(const QDBusConnection& bus, std::chrono::milliseconds timeout);
-
-// The name a Quib holds on the session bus while it runs beside Pidgin/Finch there: one per messenger.
-inline constexpr const char* kQuibBesidePurple = "org.example.quib.BesidePurple";
-// Takes the name for this Quib; fails with "Quib is already running beside this messenger" when
-// another Quib holds it.
-Outcome claimBesidePurple(const QDBusConnection& bus, std::chrono::milliseconds timeout);
 
 }  // namespace quib

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "common/Utf.h"
-#include "messenger/purple/PurpleText.h"
 
 namespace quib {
 
@@ -31,77 +30,6 @@ std::string quoted(const std::u16string& text) {
 }
 
 }  // namespace
-
-PurpleSession::PurpleSession(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo,
-                             RunId account, PurpleContact contact, RunId conversation, std::u16string key,
-                             bool linesApart)
-    : service_(std::move(service)),
-      memo_(std::move(memo)),
-      account_(account),
-      contact_(std::move(contact)),
-      conversation_(conversation),
-      key_(std::move(key)),
-      linesApart_(linesApart) {}
-
-Result<PurpleId> PurpleSession::conversation(PurpleId account) {
-    if (conversation_.value != 0) return service_->now(conversation_);
-    auto found = service_->PurpleFindConversationWithAccount(kPurpleConvIm, contact_.sender, account);
-    if (!found) return found;
-    if (found.value() == 0) {
-        found = service_->PurpleConversationNew(kPurpleConvIm, account, contact_.sender);
-        if (!found) return found;
-        if (found.value() == 0) return Result<PurpleId>::failure("Pidgin/Finch has no conversation with the contact");
-    }
-    conversation_ = service_->keep(found.value());
-    return found;
-}
-
-Outcome PurpleSession::sendText(const std::u16string& /*header*/, const std::u16string& text) {
-    auto account = service_->now(account_);
-    if (!account) return account.outcome();
-    // An empty line would go out as an empty message of its own where lines are sent apart.
-    const std::u16string plain = linesApart_ ? withoutEmptyLines(text) : text;
-    // The client would send nothing for an empty text, and it rejects an empty one over D-Bus.
-    if (plain.empty()) return Outcome::success();
-    auto conv = conversation(account.value());
-    if (!conv) return conv.outcome();
-    auto im = memo_->imOf(conv.value());
-    if (!im) return im.outcome();
-    if (im.value() == 0) return Outcome::failure("the conversation is not an instant-message conversation");
-    return service_->PurpleConvImSend(im.value(), purpleHtmlFromPlain(plain));
-}
-
-PurpleUser::PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, RunId account,
-                       PurpleContact contact)
-    : service_(std::move(service)), memo_(std::move(memo)), account_(account), contact_(std::move(contact)) {}
-
-Result<std::u16string> PurpleUser::userName() {
-    auto account = service_->now(account_);
-    if (!account) return Result<std::u16string>::failure(account.error());
-    if (known_) return Result<std::u16string>::of(*known_);
-    // In a room the occupant is known by its nick there, the room's address being everyone's.
-    auto name = contact_.roomOccupant ? Result<std::u16string>::of(resourceOf(contact_.sender))
-                                      : askName(account.value());
-    if (name) known_ = name.value();
-    return name;
-}
-
-Result<std::u16string> PurpleUser::askName(PurpleId account) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        auto buddy = memo_->buddyOf(account, contact_.sender);
-        if (!buddy) return Result<std::u16string>::failure(buddy.error());
-        if (buddy.value() == 0) break;
-        auto alias = memo_->aliasOf(buddy.value());
-        if (alias) {
-            if (!alias.value().empty()) return alias;
-            break;
-        }
-        // A buddy kept from an earlier message may have left the roster since: looked up once more.
-        if (!service_->answering()) return alias;
-        memo_->forgetBuddy(account, contact_.sender);
-    }
-    return Result<std::u16string>::of(contact_.address);
-}
 
 Result<std::shared_ptr<PurpleClient>> PurpleClient::attach(std::shared_ptr<PurpleService> service,
                                                            PurpleClientEvents events) {
@@ -144,15 +72,6 @@ Result<PurpleId> PurpleClient::account() {
     return found;
 }
 
-const OwnAccounts* PurpleClient::ownAccounts() {
-    if (ownAccounts_ && service_->isNow(*ownAccounts_) && !ownAccountsStale_) return &ownAccounts_->value;
-    auto learned = OwnAccounts::learn(*service_);
-    if (!learned) return nullptr;  // asked again with the next message
-    ownAccounts_ = service_->keep(std::move(learned).value());
-    ownAccountsStale_ = false;
-    return &ownAccounts_->value;
-}
-
 Result<std::u16string> PurpleClient::localNickname() {
     auto account = this->account();
     if (!account) return Result<std::u16string>::failure(account.error());
@@ -169,44 +88,53 @@ Result<std::u16string> PurpleClient::localNickname() {
 }
 
 Outcome PurpleClient::setNickname(const std::u16string& nickname) {
-    if (!tag_) return setMark(nickname);
+    if (!marks_.tag) return setMark(nickname);
     if (service_->ending()) return Outcome::success();  // Quib ends without restoring, as Exit does
-    restoreAsked_ = true;
-    if (!pending_) restored_.reset();
-    Restore& wanted = pending_ ? *pending_ : pending_.emplace();
-    wanted.alias = unaliasedName_ == nickname ? std::u16string() : nickname;
-    wanted.nickname = nickname;
+    if (!marks_.restorePending()) {
+        marks_.wanted = {};
+        marks_.done = {};
+    }
+    marks_.wanted.alias = unaliasedName_ == nickname ? std::u16string() : nickname;
+    marks_.wanted.nickname = nickname;
     return restore();
 }
 
 Outcome PurpleClient::setStatus(StatusCode code) {
     // Available after Quib's marks is the Restore's; anything else is a status like any other.
-    if (code == StatusCode::Online && (tag_ || away_)) {
+    if (code == StatusCode::Online && (marks_.tag || marks_.away)) {
         if (service_->ending()) return Outcome::success();
-        restoreAsked_ = true;
-        (pending_ ? *pending_ : pending_.emplace()).status = true;
+        if (!marks_.restorePending()) marks_.wanted = {};
+        marks_.wanted.status = true;
         return restore();
     }
-    if (code == StatusCode::Away && !away_) return setAway();
+    if (code == StatusCode::Away && !marks_.away) return setAway();
     Outcome set = activate(code);
     if (!set) return set;
-    statusSet_ = code;
-    statusChanged_ = false;
+    marks_.statusSet = code;
+    marks_.statusChanged = false;
     if (events_.statusSet) events_.statusSet(code);
     return set;
 }
 
 Outcome PurpleClient::restore() {
+    using Event = PurpleMarks::Event;
+    using Action = PurpleMarks::Action;
     if (service_->waiting()) {
-        restoreAfterWait();
+        if (marks_.on(Event::AskedInWait) == Action::PlanAfterWait) restoreAfterWait();
         return Outcome::success();
     }
+    if (marks_.on(Event::AskedNow) != Action::CarryOut) return Outcome::success();
     auto done = carryOutRestore();
     if (!done) {
-        pending_.reset();
+        marks_.wanted = {};
+        marks_.on(Event::Refused);
         return done.outcome();
     }
-    if (!done.value()) keepRestore();
+    if (!done.value()) {
+        if (marks_.on(Event::Unreachable) == Action::SayKept) sayKept();
+    } else {
+        marks_.on(Event::Done);
+    }
     return Outcome::success();
 }
 
@@ -216,9 +144,10 @@ Outcome PurpleClient::setMark(const std::u16string& nickname) {
     const std::u16string alias = unaliasedName_ == nickname ? std::u16string() : nickname;
     Outcome set = service_->PurpleAccountSetAlias(account.value(), alias);
     if (!set) return mayStillHappen(*service_, std::move(set));
-    tag_ = alias;
-    aliasSet_ = alias;
-    aliasChanged_ = false;
+    marks_.tag = alias;
+    marks_.aliasSet = alias;
+    marks_.aliasChanged = false;
+    marks_.on(PurpleMarks::Event::MarkSet);
     if (events_.nicknameSet) events_.nicknameSet(nickname);
     return set;
 }
@@ -226,9 +155,10 @@ Outcome PurpleClient::setMark(const std::u16string& nickname) {
 Outcome PurpleClient::setAway() {
     Outcome set = activate(StatusCode::Away);
     if (!set) return set;
-    away_ = true;
-    statusSet_ = StatusCode::Away;
-    statusChanged_ = false;
+    marks_.away = true;
+    marks_.statusSet = StatusCode::Away;
+    marks_.statusChanged = false;
+    marks_.on(PurpleMarks::Event::MarkSet);
     if (events_.statusSet) events_.statusSet(StatusCode::Away);
     return set;
 }
@@ -264,24 +194,24 @@ Result<bool> PurpleClient::carryOutRestore() {
     // What fails because the client cannot be reached waits for it; anything else is the client's refusal.
     const auto unreachableOr = [this](const std::string& error) {
         if (service_->reachable()) return Result<bool>::failure(error);
-        unreachable_ = error;
+        marks_.unreachable = error;
         return Result<bool>::of(false);
     };
     auto account = this->account();
     if (!account) return unreachableOr(account.error());
-    Restore& wanted = *pending_;
-    Restore& done = restored_ ? *restored_ : restored_.emplace();
+    PurpleRestore& wanted = marks_.wanted;
+    PurpleRestore& done = marks_.done;
     if (wanted.alias) {
         auto current = service_->PurpleAccountGetAlias(account.value());
         if (!current) return unreachableOr(current.error());
-        if (current.value() != *wanted.alias && aliasSet_ && current.value() != *aliasSet_) {
+        if (current.value() != *wanted.alias && marks_.aliasSet && current.value() != *marks_.aliasSet) {
             // Not what Quib set: the user's, and it stays.
             events_.notice("Restore left your nickname as you set it in Pidgin/Finch: " + quoted(current.value()));
         } else {
             Outcome set = service_->PurpleAccountSetAlias(account.value(), *wanted.alias);
             if (!set) return unreachableOr(mayStillHappen(*service_, std::move(set)).error());
-            aliasSet_ = *wanted.alias;
-            aliasChanged_ = false;
+            marks_.aliasSet = *wanted.alias;
+            marks_.aliasChanged = false;
             done.alias = wanted.alias;
             done.nickname = wanted.nickname;
             if (events_.nicknameSet) events_.nicknameSet(wanted.nickname);
@@ -289,45 +219,44 @@ Result<bool> PurpleClient::carryOutRestore() {
         wanted.alias.reset();
     }
     if (wanted.status) {
-        if (statusChanged_) {
+        if (marks_.statusChanged) {
             events_.notice("Restore left your status as you set it in Pidgin/Finch");
         } else {
             Outcome set = activate(StatusCode::Online);
             if (!set) return unreachableOr(set.error());
-            statusSet_ = StatusCode::Online;
-            statusChanged_ = false;
+            marks_.statusSet = StatusCode::Online;
+            marks_.statusChanged = false;
             done.status = true;
             if (events_.statusSet) events_.statusSet(StatusCode::Online);
         }
         wanted.status = false;
     }
-    pending_.reset();
-    pendingSaid_ = false;
+    wanted = {};
     return Result<bool>::of(true);
 }
 
-void PurpleClient::keepRestore() {
-    if (pendingSaid_ || !pending_) return;
+void PurpleClient::sayKept() {
     // The status always follows the nickname in a Restore.
-    events_.notice(unreachable_ + ": " + (pending_->alias ? "your nickname and status" : "your status") + kWhenBack);
-    pendingSaid_ = true;
+    events_.notice(marks_.unreachable + ": " + (marks_.wanted.alias ? "your nickname and status" : "your status") +
+                   kWhenBack);
 }
 
 void PurpleClient::restoreAfterWait() {
-    if (afterWaitPlanned_) return;
-    afterWaitPlanned_ = true;
     // The task may outlive the client, which goes when the program stops answering.
     service_->later([weak = weak_from_this()] {
+        using Event = PurpleMarks::Event;
+        using Action = PurpleMarks::Action;
         const auto self = weak.lock();
-        if (!self) return;
-        self->afterWaitPlanned_ = false;
-        if (!self->pending_) return;
+        if (!self || self->marks_.on(Event::WaitOver) != Action::CarryOut) return;
         auto done = self->carryOutRestore();
         if (!done) {
             self->events_.notice("Could not restore your nickname: " + done.error());
-            self->pending_.reset();
+            self->marks_.wanted = {};
+            self->marks_.on(Event::Refused);
         } else if (!done.value()) {
-            self->keepRestore();
+            if (self->marks_.on(Event::Unreachable) == Action::SayKept) self->sayKept();
+        } else {
+            self->marks_.on(Event::Done);
         }
     });
 }
@@ -336,63 +265,82 @@ void PurpleClient::carryOutOnReturn(const char* back) {
     auto done = carryOutRestore();
     if (!done) {
         events_.notice(std::string(back) + ", but the Restore could not be carried out: " + done.error());
-        pending_.reset();
+        marks_.wanted = {};
+        marks_.on(PurpleMarks::Event::Refused);
     } else if (done.value()) {
+        marks_.on(PurpleMarks::Event::Done);
         events_.notice(std::string(back) + ": the Restore asked for meanwhile is carried out");
     }
 }
 
-void PurpleClient::clientBack() {
-    if (pending_) {
-        carryOutOnReturn("Pidgin/Finch is back");
-        return;
-    }
-    if (restored_) {
-        restoreAgain();
-        return;
-    }
-    // Quib's marks hold until a Restore is asked for.
-    if (!restoreAsked_ && (tag_ || away_)) reapplyMarks();
-}
+void PurpleClient::clientBack() { onReturn(marks_.on(PurpleMarks::Event::ClientBack), "Pidgin/Finch is back"); }
 
 void PurpleClient::answeringAgain() {
-    if (pending_) carryOutOnReturn("Pidgin/Finch answers again");
+    onReturn(marks_.on(PurpleMarks::Event::AnsweringAgain), "Pidgin/Finch answers again");
+}
+
+void PurpleClient::onReturn(PurpleMarks::Action action, const char* back) {
+    using Action = PurpleMarks::Action;
+    switch (action) {
+        case Action::CarryOutBack: carryOutOnReturn(back); return;
+        case Action::RestoreAgain: restoreAgain(); return;
+        case Action::ReapplyMarks: reapplyMarks(); return;
+        case Action::None:
+        case Action::CarryOut:
+        case Action::PlanAfterWait:
+        case Action::SayKept: return;
+    }
 }
 
 void PurpleClient::reapplyMarks() {
+    // A question the client did not answer (it may be busy starting) is asked again once it answers.
+    bool unasked = false;
+    const auto unanswered = [&] { return unasked = unasked || !service_->reachable(); };
     auto account = this->account();
     if (!account) {
-        events_.notice("Pidgin/Finch is back, but its account cannot be found: " + account.error());
+        if (unanswered()) {
+            marks_.on(PurpleMarks::Event::Unreachable);
+        } else {
+            events_.notice("Pidgin/Finch is back, but its account cannot be found: " + account.error());
+        }
         return;
     }
     // Only what is still Quib's: what the user changed while the client ran stays as the user left it.
-    if (tag_ && !aliasChanged_) {
+    if (marks_.tag && !marks_.aliasChanged) {
         auto alias = service_->PurpleAccountGetAlias(account.value());
-        if (alias && alias.value() != *aliasSet_) {
-            const Outcome set = service_->PurpleAccountSetAlias(account.value(), *aliasSet_);
+        if (!alias) {
+            unanswered();
+        } else if (alias.value() != *marks_.aliasSet) {
+            const Outcome set = service_->PurpleAccountSetAlias(account.value(), *marks_.aliasSet);
             events_.notice(set ? "Pidgin/Finch came back without the nickname Quib set; it is set again"
                                : "Pidgin/Finch came back without the nickname Quib set, which could not be set "
                                  "again: " + set.error());
         }
     }
-    if (away_ && !statusChanged_ && statusSet_ == StatusCode::Away) {
+    if (marks_.away && !marks_.statusChanged && marks_.statusSet == StatusCode::Away) {
         auto away = isAway();
-        if (away && !away.value()) {
+        if (!away) {
+            unanswered();
+        } else if (!away.value()) {
             const Outcome set = activate(StatusCode::Away);
             events_.notice(set ? "Pidgin/Finch came back without Away; it is set again"
                                : "Pidgin/Finch came back without Away, which could not be set again: " + set.error());
         }
     }
+    if (unasked) marks_.on(PurpleMarks::Event::Unreachable);
 }
 
 void PurpleClient::restoreAgain() {
-    const Restore done = *restored_;
-    restored_.reset();  // once
+    // As with the marks, what the client did not answer is asked again once it answers; else once.
+    bool unasked = false;
+    const auto unanswered = [&] { return unasked = unasked || !service_->reachable(); };
+    const PurpleRestore done = marks_.done;
     auto account = this->account();
-    if (!account) return;
-    if (done.alias && tag_ && !aliasChanged_) {
+    if (account && done.alias && marks_.tag && !marks_.aliasChanged) {
         auto alias = service_->PurpleAccountGetAlias(account.value());
-        if (alias && alias.value() == *tag_) {
+        if (!alias) {
+            unanswered();
+        } else if (alias.value() == *marks_.tag) {
             const Outcome set = service_->PurpleAccountSetAlias(account.value(), *done.alias);
             if (set && events_.nicknameSet) events_.nicknameSet(done.nickname);
             events_.notice(set ? "Pidgin/Finch came back with your nickname tagged, as it had not kept the Restore; "
@@ -401,9 +349,11 @@ void PurpleClient::restoreAgain() {
                                  "again: " + set.error());
         }
     }
-    if (done.status && !statusChanged_) {
+    if (account && done.status && !marks_.statusChanged) {
         auto away = isAway();
-        if (away && away.value()) {
+        if (!away) {
+            unanswered();
+        } else if (away.value()) {
             const Outcome set = activate(StatusCode::Online);
             if (set && events_.statusSet) events_.statusSet(StatusCode::Online);
             events_.notice(set ? "Pidgin/Finch came back Away, as it had not kept the Restore; Available is set "
@@ -411,86 +361,22 @@ void PurpleClient::restoreAgain() {
                                : "Pidgin/Finch came back Away, and Available could not be set again: " + set.error());
         }
     }
+    if (!account) unanswered();
+    if (unasked) {
+        marks_.on(PurpleMarks::Event::Unreachable);
+    } else {
+        marks_.done = {};  // once
+    }
 }
 
 void PurpleClient::aliasChangedElsewhere(PurpleId account) {
-    if (service_->isNow(account_) && account_.value == account) aliasChanged_ = true;
+    if (service_->isNow(account_) && account_.value == account) marks_.aliasChanged = true;
 }
 
-void PurpleClient::statusChangedElsewhere() { statusChanged_ = true; }
+void PurpleClient::statusChangedElsewhere() { marks_.statusChanged = true; }
 
 void PurpleClient::busGone() {
     events_.lost("the D-Bus session bus has gone away, and with it every way to Pidgin/Finch");
-}
-
-PurpleContact PurpleClient::contactOf(PurpleId account, const std::u16string& sender,
-                                      const OwnAccounts::Account* receiving) {
-    PurpleContact contact{sender, {}, false};
-    // A sender with a resource is an occupant where its bare address is one of the account's rooms; a
-    // room that cannot be asked about is taken for none.
-    auto occupant = memo_->isRoomOccupant(account, sender);
-    contact.roomOccupant = occupant && occupant.value();
-    const bool irc = receiving != nullptr && receiving->protocol == kIrcProtocol;
-    contact.address = contact.roomOccupant || irc ? sender : bareAccountName(sender);
-    return contact;
-}
-
-std::u16string PurpleClient::conversationKeyOf(PurpleId account, const PurpleContact& contact,
-                                               const OwnAccounts::Account* receiving) {
-    std::u16string key;
-    if (receiving != nullptr) {
-        key = receiving->protocol + u':' + foldedName(receiving->username);
-    } else {
-        const std::string id = std::to_string(account);
-        key = u"#" + std::u16string(id.begin(), id.end());
-    }
-    key += u' ';
-    if (receiving != nullptr && receiving->protocol == kIrcProtocol) {
-        key += foldedNick(contact.address);
-    } else if (contact.roomOccupant) {
-        key += foldedName(bareAccountName(contact.address)) + u'/' + resourceOf(contact.address);
-    } else {
-        key += foldedName(contact.address);
-    }
-    return key;
-}
-
-void PurpleClient::ReceivedImMsg(PurpleId account, const std::u16string& sender, const std::u16string& message,
-                                 PurpleId conversation, std::uint32_t flags) {
-    // The user's own words, typed on another device, echoed back by the
-    // server or written to the user's own address, are no incoming text:
-    // answering them would answer the user, and then Quib's own echo. Nor is
-    // an automatic reply, which no one typed: answering it would answer the
-    // other side's away message, or another assistant's.
-    if (handler_ == nullptr ||
-        (flags & (kPurpleMessageSend | kPurpleMessageRemoteSend | kPurpleMessageAutoResp)) != 0)
-        return;
-    // Copied: the list may be learnt again while a call of this message waits.
-    std::optional<OwnAccounts::Account> receiving;
-    if (const OwnAccounts* own = ownAccounts()) {
-        if (own->isUser(account, sender)) return;
-        if (const auto* found = own->find(account)) receiving = *found;
-    } else if (OwnAccounts({{account_.value, identity_.protocol, identity_.username, {}}})
-                   .isUser(account_.value, sender)) {
-        return;  // without the client's list, the tagged account at least is known
-    }
-    const OwnAccounts::Account* on = receiving ? &*receiving : nullptr;
-    // The contact's text as typed: the client turns its own HTML back (entities, line breaks, markup).
-    // A text without tags or entities is already plain, and needs no call.
-    std::u16string text = message;
-    if (message.find_first_of(u"<&") != std::u16string::npos) {
-        auto plain = service_->PurpleMarkupStripHtml(message);
-        if (!plain) return;
-        text = std::move(plain).value();
-    }
-    PurpleContact contact = contactOf(account, sender, on);
-    const bool linesApart = on != nullptr && on->protocol == kIrcProtocol;
-    auto session = std::make_shared<PurpleSession>(service_, memo_, service_->keep(account), contact,
-                                                   service_->keep(conversation),
-                                                   conversationKeyOf(account, contact, on), linesApart);
-    auto user = std::make_shared<PurpleUser>(service_, memo_, service_->keep(account), std::move(contact));
-    bool enableDefault = true;
-    (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text, &enableDefault);
 }
 
 }  // namespace quib

@@ -1,7 +1,6 @@
-// The messenger objects on Pidgin or Finch: the user's first enabled account
-// (signed in or not, see PurpleClient) as the MessengerClient, an IM
-// conversation as the ImSession, the sender of a message as the
-// MessengerUser. Written against PurpleService only.
+// The user's first enabled account on Pidgin or Finch (signed in or not, see
+// PurpleClient) as the MessengerClient; its conversations and senders are in
+// PurpleSession.h. Written against PurpleService only.
 //
 // Every id is kept with the client's run it came from (PurpleService::now):
 // once the client has restarted, an old session or user fails instead of
@@ -17,67 +16,12 @@
 
 #include "messenger/MessengerClient.h"
 #include "messenger/purple/OwnAccounts.h"
+#include "messenger/purple/PurpleMarks.h"
 #include "messenger/purple/PurpleRunMemo.h"
 #include "messenger/purple/PurpleService.h"
+#include "messenger/purple/PurpleSession.h"
 
 namespace quib {
-
-// Who sent a message, as the protocol addresses them. An occupant of a chat
-// room ("lounge@conference.example/Zed") is its own contact, apart from the
-// room and from every other occupant; anyone else is addressed without a
-// resource (every device of ann@example.org is ann), an IRC sender by its nick.
-struct PurpleContact {
-    std::u16string sender;   // as the client gave it, resource and all
-    std::u16string address;  // the sender as the protocol addresses them
-    bool roomOccupant = false;
-};
-
-// A conversation with one contact on one account. The conversation id is 0
-// when the message that made it was the first; the conversation the client
-// made for it is looked up when a reply goes out.
-class PurpleSession final : public ImSession {
-public:
-    // linesApart: the protocol sends each line of a text as a message of its own (IRC).
-    PurpleSession(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, RunId account,
-                  PurpleContact contact, RunId conversation, std::u16string key, bool linesApart);
-    // The header belongs to the original protocol; the client has no place for it, so only the text goes.
-    Outcome sendText(const std::u16string& header, const std::u16string& text) override;
-    // The user's account, by protocol and user name so that it holds across restarts of the client, and
-    // the contact's address, letters of either case alike.
-    std::u16string conversationKey() const override { return key_; }
-
-private:
-    Result<PurpleId> conversation(PurpleId account);
-
-    std::shared_ptr<PurpleService> service_;
-    std::shared_ptr<PurpleRunMemo> memo_;
-    RunId account_;
-    PurpleContact contact_;
-    RunId conversation_;
-    std::u16string key_;
-    bool linesApart_;
-};
-
-class PurpleUser final : public MessengerUser {
-public:
-    PurpleUser(std::shared_ptr<PurpleService> service, std::shared_ptr<PurpleRunMemo> memo, RunId account,
-               PurpleContact contact);
-    // An occupant of a chat room by its nick in the room; anyone else by the alias the user gave the buddy
-    // (for XMPP the roster's name), else the address. Asked of the client once, since it serves one message.
-    Result<std::u16string> userName() override;
-    std::u16string address() const override { return contact_.address; }
-    // A room's nick is the occupant's own choice; the alias and the address are the user's.
-    bool nameIsOwn() const override { return !contact_.roomOccupant; }
-
-private:
-    Result<std::u16string> askName(PurpleId account);
-
-    std::shared_ptr<PurpleService> service_;
-    std::shared_ptr<PurpleRunMemo> memo_;
-    RunId account_;
-    PurpleContact contact_;
-    std::optional<std::u16string> known_;
-};
 
 // What the client tells the program around it, which says it in its own name and where the user looks; by
 // default no one is told.
@@ -90,14 +34,6 @@ struct PurpleClientEvents {
     std::function<void(StatusCode)> statusSet;
     // Nothing more can be done (the session bus is gone): the program should end, with exit code 1.
     std::function<void(const std::string&)> lost;
-};
-
-// What a Restore puts back on the client: the alias (told as the nickname it
-// stands for), and whether Available goes too.
-struct PurpleRestore {
-    std::optional<std::u16string> alias;
-    std::u16string nickname;
-    bool status = false;
 };
 
 // The account Quib reads, tags and restores is the client's first enabled
@@ -113,7 +49,9 @@ struct PurpleRestore {
 // and Quib neither sets its marks again over it after a restart of the client
 // nor restores over it (it says so). Until Restore, what Quib set stays set:
 // when the client comes back without the tag or without Away (a crash lost
-// them), they are set again, once, with a notice. A Restore that the client
+// them), they are set again, once, with a notice; a client back that does
+// not answer in time whether it kept them is asked again once it answers. A
+// Restore that the client
 // could not carry out (gone, crashed, not answering) is kept, said at once,
 // and carried out when the client is back; a Restore asked for while a call
 // waits is carried out as soon as the wait is over. After a Restore, a client
@@ -147,7 +85,6 @@ private:
         std::u16string protocol;
         std::u16string username;
     };
-    using Restore = PurpleRestore;
 
     PurpleClient(std::shared_ptr<PurpleService> service, RunId account, Identity identity,
                  PurpleClientEvents events);
@@ -161,14 +98,16 @@ private:
     Outcome setAway();
     Result<bool> isAway();
     Outcome activate(StatusCode code);
-    // The Restore in pending_, now or, while a call waits, as soon as the wait is over.
+    // The Restore asked for, now or, while a call waits, as soon as the wait is over.
     Outcome restore();
     // Carries out what the Restore holds, as far as the client can now; false where the client could not
-    // be reached (why in unreachable_), and what is left stays in pending_.
+    // be reached (why in marks_.unreachable), and what is left stays wanted.
     Result<bool> carryOutRestore();
-    // Keeps what is left of the Restore for when the client can be reached, and says so once.
-    void keepRestore();
+    // Says that what is left of the Restore waits for the client.
+    void sayKept();
     void restoreAfterWait();
+    // What the client does when a client is back or answers again (told as back).
+    void onReturn(PurpleMarks::Action action, const char* back);
     void carryOutOnReturn(const char* back);
     void reapplyMarks();
     void restoreAgain();
@@ -194,21 +133,8 @@ private:
     // The name last read while the account had no alias.
     std::optional<std::u16string> unaliasedName_;
 
-    // Quib's marks: the tagged alias and Away, once set.
-    std::optional<std::u16string> tag_;
-    bool away_ = false;
-    // The alias and status Quib set last, and whether someone else changed them since.
-    std::optional<std::u16string> aliasSet_;
-    std::optional<StatusCode> statusSet_;
-    bool aliasChanged_ = false;
-    bool statusChanged_ = false;
-    bool restoreAsked_ = false;
-    std::optional<Restore> pending_;
-    bool pendingSaid_ = false;
-    std::string unreachable_;
-    bool afterWaitPlanned_ = false;
-    // The Restore carried out last, done again once if the client comes back with Quib's marks.
-    std::optional<Restore> restored_;
+    // What Quib set, what the user changed since, and where a Restore stands.
+    PurpleMarks marks_;
 };
 
 }  // namespace quib

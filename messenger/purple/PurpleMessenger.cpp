@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "messenger/purple/BesidePurpleClaim.h"
+#include "messenger/purple/ClientIdentity.h"
 #include "messenger/purple/DBusPurpleService.h"
 
 namespace quib {

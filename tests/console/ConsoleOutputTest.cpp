@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace quib::console {
 namespace {
@@ -165,6 +167,65 @@ TEST(ConsoleOutput, DrainingWaitsForTheReaderButNotPastAnInterrupt) {
     reader.join();
     EXPECT_TRUE(drained);
     EXPECT_EQ(read, events);
+}
+
+}  // namespace
+}  // namespace quib::console
+
+namespace quib::console {
+namespace {
+
+// What each write in turn does before the system's own takes over: fail with an errno, or write nothing.
+struct PartedWrite {
+    int error;  // 0: the write returns 0
+};
+
+struct PartedCase {
+    const char* name;
+    std::vector<PartedWrite> writes;
+    ConsoleOutput::State state;
+    int failure;
+    std::size_t unwrittenAfterFirstSend;
+};
+
+// poll() finds the pipe writable, and the write after finds what another
+// writer of a non-blocking descriptor left: full again, or something worse.
+TEST(ConsoleOutput, AWriteThatPartsFromPollIsAFailureOnlyWhenTheWriteFailed) {
+    const std::string text = counted(1000);
+    const std::vector<PartedCase> cases = {
+        {"full again (EAGAIN): kept for the next send", {{EAGAIN}}, ConsoleOutput::State::Writing, 0, text.size()},
+        {"full again twice", {{EAGAIN}, {EAGAIN}}, ConsoleOutput::State::Writing, 0, text.size()},
+        {"interrupted (EINTR): written at once", {{EINTR}}, ConsoleOutput::State::Writing, 0, 0},
+        {"the reader gone (EPIPE): given up", {{EPIPE}}, ConsoleOutput::State::Failed, EPIPE, 0},
+        {"nothing written: given up", {{0}}, ConsoleOutput::State::Failed, EIO, 0},
+    };
+    for (const PartedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe pipe;
+        std::size_t next = 0;
+        const OutputCalls system = systemOutputCalls();
+        OutputCalls parted{[](int) { return 1; },
+                           [&](int fd, const char* data, std::size_t size) -> long {
+                               if (next >= c.writes.size()) return system.write(fd, data, size);
+                               const PartedWrite w = c.writes[next++];
+                               if (w.error == 0) return 0;
+                               errno = w.error;
+                               return -1;
+                           }};
+        ConsoleOutput output(pipe.writeEnd(), kLongestUnwrittenOutput, std::move(parted));
+        output.stream() << text;
+        output.send();
+        EXPECT_EQ(output.state(), c.state);
+        EXPECT_EQ(output.failure(), c.failure);
+        EXPECT_EQ(output.unwritten(), c.unwrittenAfterFirstSend);
+        while (output.state() == ConsoleOutput::State::Writing && output.unwritten() > 0 && next < c.writes.size())
+            output.send();
+        output.send();
+        if (c.state == ConsoleOutput::State::Writing) {
+            EXPECT_EQ(output.unwritten(), 0u);
+            EXPECT_EQ(pipe.take(), text) << "whole and in order";
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 // copy of the interpreter under that name), since Quib takes nothing else for
 // the client.
 #include "messenger/purple/DBusPurpleService.h"
+#include "messenger/purple/BesidePurpleClaim.h"
+#include "messenger/purple/ClientIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +314,28 @@ TEST_F(DBusPurpleServiceTest, TheUsersChangesAreToldApartFromQuibsOwn) {
 
     (void)fake_->control("Emit", {QStringLiteral("account-added")});
     EXPECT_TRUE(eventually([&] { return listener_.accountChanges == 1; }));
+}
+
+// The answer may be in before the wait for it begins (a busy machine runs
+// the call's sender late): what the client told before answering is Quib's
+// own all the same.
+TEST_F(DBusPurpleServiceTest, QuibsOwnChangesAreQuibsAlsoWhenTheAnswerCameBeforeTheWait) {
+    // A round trip on the same connection, after the call: its answer is in once this returns.
+    service_->beforeEachWait([&] { (void)fake_->answered(); });
+    ASSERT_TRUE(service_->PurpleAccountSetAlias(3, u"Me [Quib Loaded]").ok());
+    const auto saved = service_->PurpleSavedstatusNew(u"", 5);
+    ASSERT_TRUE(saved.ok());
+    ASSERT_TRUE(service_->PurpleSavedstatusActivate(saved.value()).ok());
+    service_->beforeEachWait({});
+    (void)fake_->answered();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listener_.aliasesElsewhere, 0);
+    EXPECT_EQ(listener_.statusesElsewhere, 0);
+    // The user's own, later, is still the user's, also after a change of Quib's the client had no word
+    // for (the alias it already had).
+    ASSERT_TRUE(service_->PurpleAccountSetAlias(3, u"Me [Quib Loaded]").ok());
+    (void)fake_->control("UserSetsAlias", {QStringLiteral("Me At Work")});
+    EXPECT_TRUE(eventually([&] { return listener_.aliasesElsewhere == 1; }));
 }
 
 TEST_F(DBusPurpleServiceTest, ARosterChangeIsToldFromTheClientAlone) {

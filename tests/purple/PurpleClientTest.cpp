@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "tests/fakes/FakePurpleService.h"
 
@@ -559,6 +561,52 @@ TEST_F(PurpleClientTest, WhatQuibSetIsSetAgainOnceWhenTheClientComesBackWithoutI
         fake->receive(me().id, kSender, u"hi", kConversation + 1000);
         EXPECT_EQ(me().alias, u"Mine") << c.behaviour;
         EXPECT_EQ(fake->currentStatusType, 2) << c.behaviour;
+    }
+}
+
+// A client just started may be too busy to answer in time: what it kept is
+// looked at once it answers again, not given up.
+TEST_F(PurpleClientTest, AClientBackThatDoesNotAnswerInTimeHasItsMarksLookedAtOnceItAnswers) {
+    struct Case {
+        const char* behaviour;
+        std::set<std::string> unanswered;
+        bool restoredFirst;  // a Restore carried out before the client went
+        std::size_t saidAtFirst;  // of what could be looked at
+    };
+    const Case cases[] = {
+        {"the marks: the account not found in time", {"PurpleAccountsFind"}, false, 0},
+        {"the marks: nothing read in time", {"PurpleAccountGetAlias", "PurplePrimitiveGetTypeFromId"}, false, 0},
+        {"the marks: the status not read in time", {"PurpleSavedstatusGetCurrent"}, false, 1},
+        {"the Restore: nothing read in time", {"PurpleAccountGetAlias", "PurplePrimitiveGetTypeFromId"}, true, 0},
+        {"the Restore: the status not read in time", {"PurpleSavedstatusGetCurrent"}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        notices.clear();
+        me().alias = u"Me";
+        auto client = started();
+        ASSERT_TRUE(client);
+        if (c.restoredFirst) {
+            ASSERT_TRUE(restore(*client).ok());
+        }
+        // Killed before it saved anything: back with what it had before Quib.
+        fake->restart(1000);
+        me().alias = c.restoredFirst ? u"Me [Quib Loaded]" : u"Me";
+        fake->currentStatusType = c.restoredFirst ? 5 : 2;
+        fake->failing = c.unanswered;
+        fake->isAnswering = false;
+        fake->back();
+        EXPECT_EQ(notices.size(), c.saidAtFirst) << "nothing is said of what was not looked at";
+        fake->failing.clear();
+        fake->isAnswering = true;
+        fake->listener->answeringAgain();
+        EXPECT_EQ(me().alias, c.restoredFirst ? u"Me" : u"Me [Quib Loaded]");
+        EXPECT_EQ(fake->currentStatusType, c.restoredFirst ? 2 : 5);
+        EXPECT_EQ(notices.size(), 2u);
+        // Once: answering again later sets nothing again.
+        me().alias = u"Mine";
+        fake->listener->answeringAgain();
+        EXPECT_EQ(me().alias, u"Mine");
     }
 }
 

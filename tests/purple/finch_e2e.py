@@ -83,7 +83,8 @@ class Network:
         self.display = None
         self.pidgin = None
         self.client_pid = None
-        self.tmux = os.path.join(root, "tmux.sock")
+        self.tmux = None  # the socket of the tmux server Finch runs under now
+        self.tmux_servers = 0
         self.home = os.path.join(root, "home")
         self.purple = os.path.join(root, "purple")
         for folder in (self.home, self.purple):
@@ -199,7 +200,11 @@ DNS = no
             self.client_pid = self.pidgin.pid
             return
         # Finch runs below the pane's shell rather than as the pane itself: tmux resumes a pane's own
-        # process when it stops, and the last check stops Finch on purpose.
+        # process when it stops, and the last check stops Finch on purpose. Each start has a tmux server
+        # of its own: one whose Finch was killed is still ending while the next starts, and a new session
+        # asked of it fails as it ends.
+        self.tmux_servers += 1
+        self.tmux = os.path.join(self.root, f"tmux-{self.tmux_servers}.sock")
         bus = f"DBUS_SESSION_BUS_ADDRESS={shlex.quote(self.bus.address)} " if self.bus else ""
         command = (f"env HOME={shlex.quote(self.home)} {bus}finch -c {shlex.quote(self.purple)} "
                    f"2>>{shlex.quote(log)}; exit")
@@ -563,6 +568,8 @@ def run(prefix, scenario, passed, **network):
 
 def show_logs(root):
     harness.show_logs(root, ("finch.log", "pidgin.log", "prosody.log", "ngircd.log"), 20)
+    for started in Quib.started:
+        print("--- Quib's errors\n" + started.stderr.decode(errors="replace"))
 
 
 async def whole(net, undo):

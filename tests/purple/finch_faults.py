@@ -42,6 +42,9 @@ async def killed_mid_conversation(net, contact, quib):
     net.kill_client()
     await until(lambda: not net.service_on_bus(), "the killed Finch leaves the bus")
     check(quib.running(), "Quib keeps running after Finch was killed")
+    # What the contact saw of the killed Finch (Away among it) says nothing of the restarted one.
+    while not contact.shows.empty():
+        contact.shows.get_nowait()
 
     net.start_client()
     account = await net.client_signed_in()

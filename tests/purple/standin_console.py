@@ -85,9 +85,18 @@ def sent(events):
 
 
 async def settled(quib, seen):
-    """Every event so far, into seen: the error for a line Quib cannot understand comes after all of them."""
+    """Every event so far, into seen, provided no call to the client waits: Quib answers its input in
+    order, so the error for a line it cannot understand comes after everything it did before, but a line
+    that comes while a call waits is answered at once, ahead of what the call is for (see told())."""
     quib.process.stdin.write(b'{"settle": true}\n')
     await collected(quib, lambda e: e.get("event") == "error" and "settle" in e.get("message", ""), "settling", seen)
+
+
+async def told(quib, seen, count, what):
+    """Reads Quib's events into seen until it has told of count answers sent: the client takes an answer
+    before it tells Quib so, and Quib tells of it only then."""
+    while len(sent(seen)) < count:
+        seen.append(await quib.event(what))
 
 
 async def collected(quib, wanted, what, seen):
@@ -139,6 +148,8 @@ async def scenario(bus, finch, quib, undo):
     check(ahead <= 3, f"{ahead} of the burst's answers went before the Restore")
     await until(lambda: standin.control("Alias") == "Me \u263a", "the alias is restored")
     await until(lambda: len(standin.control("Sent")) == 62, "the rest of the burst is answered", timeout=3 * e2e.WAIT)
+    # The last answer's call may still wait for the slow client's reply: settled only once it is told.
+    await told(quib, seen, 62, "Quib's word on the burst's last answer")
     standin.control("SetDelay", 0)
     await settled(quib, seen)
     print(f"the Restore went after {ahead} of 60 queued answers", flush=True)

@@ -133,6 +133,103 @@ TEST_F(HistoryViewTest, KeepsOnlyItsLatestParagraphsAndTheirTextInStep) {
     EXPECT_TRUE(view.characterRect(2).isEmpty()) << "the line break between two paragraphs is drawn nowhere";
 }
 
+struct DropCase {
+    const char* name;
+    QString message;  // appended again and again, the oldest paragraphs going for it
+};
+
+// Past the paragraph limit every message takes paragraphs off the top: a
+// reader scrolled back still reads the same text, however many lines went.
+TEST_F(HistoryViewTest, AReaderScrolledBackPastTheLimitKeepsTheirPlaceAsTheTopGoes) {
+    constexpr int kLimit = 1000;
+    const QString wraps = "Ann: " + QString("words that wrap ").repeated(12);
+    const std::vector<DropCase> cases = {
+        {"a line a message", "Ann: hi"},
+        {"a paragraph of several lines a message", wraps},
+        {"several paragraphs a message", "Ann: one\nAnn: two\nAnn: three"},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryView history;
+        history.resize(400, 300);
+        history.setMaximumParagraphs(kLimit);
+        for (int i = 0; i < kLimit; ++i) history.append(QString("Ann: paragraph %1 ").arg(i) + wraps);
+        history.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
+        history.verticalScrollBar()->setValue(history.lineCount() / 2);
+        const auto topText = [&] {
+            const int at = history.offsetAt(QPoint(8, 2));
+            return history.textBetween(at, at + 40);
+        };
+        const QString read = topText();
+        ASSERT_FALSE(read.isEmpty());
+        for (int i = 0; i < 20; ++i) history.append(c.message);
+        EXPECT_EQ(history.paragraphCount(), kLimit);
+        EXPECT_FALSE(history.showsEnd());
+        EXPECT_EQ(topText(), read);
+    }
+}
+
+struct BetweenCase {
+    const char* name;
+    int start;
+    int end;
+    QString text;
+};
+
+// "Ann: first" (0-9), the break (10), "Sam: second" (11-21), the break (22), "Ann: third" (23-32).
+TEST_F(HistoryViewTest, CopiedTextKeepsTheLineBreaksItSpans) {
+    view.append("Ann: first\nSam: second\nAnn: third");
+    const std::vector<BetweenCase> cases = {
+        {"from a paragraph's end: its break first", 10, 15, "\nSam:"},
+        {"the break alone", 10, 11, "\n"},
+        {"up to a paragraph's end: no break", 5, 10, "first"},
+        {"across a break", 5, 15, "first\nSam:"},
+        {"across two breaks", 5, 26, "first\nSam: second\nAnn"},
+        {"from the last paragraph's end: nothing", 33, 33, ""},
+        {"everything", 0, 33, "Ann: first\nSam: second\nAnn: third"},
+    };
+    for (const BetweenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(view.textBetween(c.start, c.end), c.text);
+        view.select(c.start, c.end);
+        EXPECT_EQ(view.selectedText(), c.text);
+    }
+    // The same once the oldest paragraphs went: counted from the new first one, "Ann: third".
+    view.setMaximumParagraphs(2);
+    view.append("Ann: fourth");
+    EXPECT_EQ(view.textBetween(10, 14), "\nAnn");
+}
+
+struct ClickCase {
+    const char* name;
+    int glyph;        // the glyph clicked on, counted in the text
+    double across;    // where across its width, from its left edge
+    int offset;       // the position the click picks
+};
+
+// A click picks the edge between two glyphs nearest to it, as a text box
+// does: the left half of a glyph is before it, the right half after it.
+TEST_F(HistoryViewTest, AClickPicksTheNearestEdgeBetweenGlyphs) {
+    view.append("WWWW\nMMMM");
+    const std::vector<ClickCase> cases = {
+        {"the left part of a glyph: before it", 1, 0.25, 1},
+        {"the right part of a glyph: after it", 1, 0.75, 2},
+        {"the right part of the line's last glyph: the line's end", 3, 0.75, 4},
+        {"the left part of the first glyph: the line's start", 0, 0.25, 0},
+        {"the right part of a glyph on the next line", 7, 0.75, 8},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect glyph = view.characterRect(c.glyph);
+        ASSERT_GE(glyph.width(), 4);
+        const QPoint at(glyph.left() + static_cast<int>(glyph.width() * c.across), glyph.center().y());
+        EXPECT_EQ(view.offsetAt(at), c.offset);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(view.selectionStart(), c.offset) << "where a press starts a selection";
+    }
+}
+
 // A message moves what is in view by a copy on the screen and draws only the
 // lines it brought: what the screen shows must be what drawing the whole view
 // anew shows, after every kind of append.

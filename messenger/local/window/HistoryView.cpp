@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "messenger/local/window/WrappedLines.h"
-#include "widgets/QuietScrollBar.h"
+#include "widgets/SunkenScrollArea.h"
 
 namespace quib::local {
 
@@ -29,15 +29,9 @@ int clampToInt(long long value) { return static_cast<int>(std::clamp<long long>(
 }  // namespace
 
 HistoryView::HistoryView(QWidget* parent) : QAbstractScrollArea(parent) {
-    setVerticalScrollBar(new widgets::QuietScrollBar);
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Always there, so that a bar coming or going never narrows the text and
-    // breaks every paragraph anew.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A read-only text box. The bar is always there, so that a bar coming or
+    // going never narrows the text and breaks every paragraph anew.
+    widgets::setUpSunkenScrollArea(*this, Qt::ScrollBarAlwaysOn);
     lineHeight_ = std::max(1, fontMetrics().lineSpacing());
 }
 
@@ -224,24 +218,28 @@ int HistoryView::lineOf(int paragraph, int offsetInParagraph) const {
     return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), offsetInParagraph) - starts.begin()) - 1;
 }
 
-int HistoryView::offsetAt(QPoint point) const {
-    if (!viewport()->rect().contains(point)) return -1;
-    const int line = topLine() + point.y() / lineHeight_;
-    const int index = paragraphOfLine(line);
-    if (index < 0) return -1;
-    const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
+int HistoryView::offsetOnLine(int line, int x) const {
+    const Paragraph& p = paragraphs_[static_cast<std::size_t>(paragraphOfLine(line))];
     const std::size_t inParagraph = static_cast<std::size_t>(line - clampToInt(p.firstLine - droppedLines_));
     const int start = p.starts[inParagraph];
     const int end = inParagraph + 1 < p.starts.size() ? p.starts[inParagraph + 1] : static_cast<int>(p.text.size());
-    qreal x = textLeft();
+    // The edge between two characters nearest to x: past the middle of one is after it.
+    qreal left = textLeft();
     int at = start;
     while (at < end) {
         const qreal w = advance(p.text[at].unicode());
-        if (x + w / 2 > point.x()) break;
-        x += w;
+        if (left + w / 2 > x) break;
+        left += w;
         ++at;
     }
     return clampToInt(p.firstChar - droppedChars_) + at;
+}
+
+int HistoryView::offsetAt(QPoint point) const {
+    if (!viewport()->rect().contains(point)) return -1;
+    const int line = topLine() + point.y() / lineHeight_;
+    if (paragraphOfLine(line) < 0) return -1;
+    return offsetOnLine(line, point.x());
 }
 
 qreal HistoryView::xOf(const Paragraph& paragraph, int start, int offsetInParagraph) const {
@@ -252,20 +250,7 @@ int HistoryView::offsetNear(QPoint point) const {
     if (paragraphs_.empty()) return 0;
     if (point.y() < 0 && topLine() == 0) return 0;
     const int line = std::clamp(topLine() + (point.y() < 0 ? -1 : point.y() / lineHeight_), 0, lineCount() - 1);
-    const int index = paragraphOfLine(line);
-    const Paragraph& p = paragraphs_[static_cast<std::size_t>(index)];
-    const std::size_t inParagraph = static_cast<std::size_t>(line - clampToInt(p.firstLine - droppedLines_));
-    const int start = p.starts[inParagraph];
-    const int end = inParagraph + 1 < p.starts.size() ? p.starts[inParagraph + 1] : static_cast<int>(p.text.size());
-    qreal x = textLeft();
-    int at = start;
-    while (at < end) {
-        const qreal w = advance(p.text[at].unicode());
-        if (x + w / 2 > point.x()) break;
-        x += w;
-        ++at;
-    }
-    return clampToInt(p.firstChar - droppedChars_) + at;
+    return offsetOnLine(line, point.x());
 }
 
 int HistoryView::selectionStart() const {

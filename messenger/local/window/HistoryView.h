@@ -94,6 +94,8 @@ private:
     int textLeft() const;
     // The nearest position to a point, inside the text or not.
     int offsetNear(QPoint point) const;
+    // The position on the line (one in view or not) nearest to the viewport's x.
+    int offsetOnLine(int line, int x) const;
     // Where in its line a position lies, in the viewport's x.
     qreal xOf(const Paragraph& paragraph, int start, int offsetInParagraph) const;
 

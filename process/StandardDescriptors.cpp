@@ -1,4 +1,4 @@
-#include "console/StandardDescriptors.h"
+#include "process/StandardDescriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-namespace quib::console {
+namespace quib {
 
 void holdClosedStandardDescriptors() {
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -20,4 +20,4 @@ void holdClosedStandardDescriptors() {
     }
 }
 
-}  // namespace quib::console
+}  // namespace quib

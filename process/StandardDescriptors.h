@@ -4,11 +4,11 @@
 // input or written as output.
 #pragma once
 
-namespace quib::console {
+namespace quib {
 
 // Puts a stand-in on each of descriptors 0, 1 and 2 that is closed: standard
 // input reads as ended, standard output and error refuse every write as a
 // closed descriptor does. Call first, before anything opens a file.
 void holdClosedStandardDescriptors();
 
-}  // namespace quib::console
+}  // namespace quib

@@ -1,4 +1,4 @@
-#include "console/CaughtSignals.h"
+#include "process/CaughtSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>
