@@ -1,5 +1,6 @@
 // quib's settings file as the window keeps it: read again when a folder of
-// its path is replaced.
+// its path is replaced, and its problems shown in a box that fits the screen
+// however many there are, its OK button in reach.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -68,6 +69,44 @@ TEST_F(WatchedSettingsTest, TheFileIsReadAgainWhenAFolderOfItsPathIsReplaced) {
     // And the new file is the one watched.
     writeFile(file, "mute = Dave\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return muted(u"Dave"); }, 10000));
+}
+
+QMessageBox* problemsBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("SettingsProblems") && w->isVisible()) return qobject_cast<QMessageBox*>(w);
+    return nullptr;
+}
+
+TEST_F(WatchedSettingsTest, TwentyThousandProblemsFitTheScreenWithTheOkButtonInReach) {
+    const fs::path file = folder.path() / "quib.conf";
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "shout" + std::to_string(i) + " = yes\n";
+    writeFile(file, text);
+    open(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return problemsBox() != nullptr; }, 10000));
+    QMessageBox* box = problemsBox();
+    testing::settle();
+    const QRect screen = box->screen()->availableGeometry();
+    EXPECT_LE(box->frameGeometry().height(), screen.height());
+    EXPECT_LE(box->frameGeometry().width(), screen.width());
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    const auto okInReach = [&] {
+        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        EXPECT_TRUE(screen.contains(okOnScreen)) << "OK at " << okOnScreen.y() << ", screen to " << screen.bottom();
+    };
+    okInReach();
+    // With every problem shown under the details as well.
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::ActionRole) QTest::mouseClick(button, Qt::LeftButton);
+    testing::settle();
+    okInReach();
+    // Every problem is still there to read, the last one too.
+    EXPECT_TRUE(box->detailedText().contains(QStringLiteral(":20000: unknown key \"shout19999\"")) ||
+                box->text().contains(QStringLiteral(":20000: unknown key \"shout19999\"")));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return problemsBox() == nullptr; }, 10000));
 }
 
 }  // namespace
