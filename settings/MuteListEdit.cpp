@@ -63,7 +63,8 @@ std::string withMuted(std::string_view text, std::u16string_view name) {
     std::string edited(text);
     if (!last) {
         const std::string_view lineBreak = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-        if (!edited.empty() && edited.back() != '\n') edited += lineBreak;
+        // The last line ended first; one ending in a CR alone (read as its line break) gets the LF after it.
+        if (!edited.empty() && edited.back() != '\n') edited += edited.back() == '\r' ? "\n" : lineBreak;
         return edited + "mute = " + toUtf8(name) + std::string(lineBreak);
     }
     const std::string_view whole = text.substr(last->begin, last->size);

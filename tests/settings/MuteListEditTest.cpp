@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         MuteCase{"CrLfKept", "# mine\r\nmute = Bob\r\nonce-per = 1h\r\n", u"Ann",
                  "# mine\r\nmute = Bob, Ann\r\nonce-per = 1h\r\n"},
         MuteCase{"CrLfFileGetsACrLfLine", "once-per = 1h\r\n", u"Ann", "once-per = 1h\r\nmute = Ann\r\n"},
+        // The reader takes the CR for the line's break: the LF after it keeps the line as it reads.
+        MuteCase{"LastLineEndingInACrAlone", "# mine\r\nonce-per = 1h\r", u"Ann",
+                 "# mine\r\nonce-per = 1h\r\nmute = Ann\r\n"},
         MuteCase{"ByteOrderMarkKept", "\xEF\xBB\xBFmute = Bob\n", u"Zoë", "\xEF\xBB\xBFmute = Bob, Zoë\n"},
         MuteCase{"UnreadableMuteLineLeftAlone", "mute = B\xFF\n", u"Ann", "mute = B\xFF\nmute = Ann\n"}),
     [](const ::testing::TestParamInfo<MuteCase>& row) { return std::string(row.param.name); });
