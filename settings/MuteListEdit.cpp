@@ -103,6 +103,8 @@ std::string withUnmuted(std::string_view text, std::span<const std::u16string> n
         const std::size_t equals = whole.find('=');
         std::string rewritten(whole.substr(0, equals + 1));
         for (std::size_t i = 0; i < left.size(); ++i) rewritten += (i == 0 ? " " : ", ") + std::string(left[i]);
+        // A name that ends in a CR, put last, would read as the line's break: a blank after it keeps it the name's.
+        if (rewritten.back() == '\r') rewritten += ' ';
         rewritten += lineBreakOf(whole);
         edited += rewritten;
     }

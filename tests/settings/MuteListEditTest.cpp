@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnmuteCase{"NameAndAddressBoth", "mute = ann@example.org, Bob\nmute = Ann\n", {u"Ann", u"ann@example.org"},
                    "mute = Bob\n"},
         UnmuteCase{"CrLfKept", "mute = Ann, Bob\r\n# x\r\n", {u"Ann"}, "mute = Bob\r\n# x\r\n"},
-        UnmuteCase{"LastLineWithoutBreak", "# x\nmute = Bob, Ann", {u"Ann"}, "# x\nmute = Bob"}),
+        UnmuteCase{"LastLineWithoutBreak", "# x\nmute = Bob, Ann", {u"Ann"}, "# x\nmute = Bob"},
+        // "Bob\r" is the name the reader takes, and stays so.
+        UnmuteCase{"ANameEndingInACrStaysOne", "mute = Bob\r , Ann\n", {u"Ann"}, "mute = Bob\r \n"}),
     [](const ::testing::TestParamInfo<UnmuteCase>& row) { return std::string(row.param.name); });
 
 TEST(MuteListEdit, WhatIsSavedReadsBackAsTheListWithTheChange) {
