@@ -40,6 +40,8 @@ std::optional<std::vector<std::string_view>> mutedOn(std::string_view content) {
 
 bool sameName(std::string_view entry, std::u16string_view folded) { return caseFolded(fromUtf8(entry)) == folded; }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // What ends a line: CR LF, LF, a lone CR, or nothing at the end of the text.
 std::string_view lineBreakOf(std::string_view line) {
     if (line.ends_with("\r\n")) return "\r\n";
@@ -91,6 +93,11 @@ std::string withUnmuted(std::string_view text, std::span<const std::u16string> n
         const std::string_view whole = text.substr(line.begin, line.size);
         const std::string_view content = lineContent(whole, line.begin == 0);
         const auto muted = mutedOn(content);
+        // A line that becomes the first, the lines before it gone, would lose a byte order mark it starts
+        // with to the reader, which reads one only there: another one before it keeps the line as it read.
+        if (edited.empty() && line.begin != 0 && whole.starts_with(kByteOrderMark) &&
+            (!muted || std::any_of(muted->begin(), muted->end(), [&](std::string_view n) { return !unmuted(n); })))
+            edited += kByteOrderMark;
         if (!muted || std::none_of(muted->begin(), muted->end(), unmuted)) {
             edited += whole;
             continue;

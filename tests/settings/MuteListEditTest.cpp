@@ -90,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnmuteCase{"CrLfKept", "mute = Ann, Bob\r\n# x\r\n", {u"Ann"}, "mute = Bob\r\n# x\r\n"},
         UnmuteCase{"LastLineWithoutBreak", "# x\nmute = Bob, Ann", {u"Ann"}, "# x\nmute = Bob"},
         // "Bob\r" is the name the reader takes, and stays so.
+        // The second line's mark is no mark but part of its key, and stays so once it is the first.
+        UnmuteCase{"ALineThatBecomesTheFirstKeepsWhatItStartsWith", "mute = Ann\n\xEF\xBB\xBFmute = Ann\n",
+                   {u"Ann"}, "\xEF\xBB\xBF\xEF\xBB\xBFmute = Ann\n"},
         UnmuteCase{"ANameEndingInACrStaysOne", "mute = Bob\r , Ann\n", {u"Ann"}, "mute = Bob\r \n"}),
     [](const ::testing::TestParamInfo<UnmuteCase>& row) { return std::string(row.param.name); });
 
