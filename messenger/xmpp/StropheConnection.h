@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "messenger/xmpp/StropheMemory.h"
 #include "messenger/xmpp/XmppConnection.h"
 #include "messenger/xmpp/XmppWait.h"
 
@@ -63,6 +64,9 @@ private:
     StropheSettings settings_;
     XmppConnectionListener* listener_ = nullptr;
     xmpp_log_t log_{};
+    // Made before the context that allocates with it, and gone after it.
+    StropheMemory memory_;
+    std::uint64_t refusalsSeen_ = 0;  // the memory's count when the last stanza was through
     xmpp_ctx_t* context_ = nullptr;
     xmpp_conn_t* conn_ = nullptr;
     State state_ = State::None;
