@@ -127,7 +127,9 @@ TEST(StropheMemory, AGrowthRefusedLeavesTheBlockAsItWasAndABlockMadeAtOnceIsNotB
 TEST(StropheMemory, SinceARefusalNoBlockMadeMeanwhileGrowsUntilTheStanzaIsThrough) {
     StropheMemory memory(100, 1000);
     void* before = memory.allocate(10);
-    EXPECT_EQ(memory.grow(memory.allocate(10), 101), nullptr) << "past the bound";
+    void* large = memory.allocate(10);
+    EXPECT_EQ(memory.grow(large, 101), nullptr) << "past the bound";
+    memory.release(large);
     void* meanwhile = memory.allocate(10);
     EXPECT_EQ(memory.grow(meanwhile, 11), nullptr) << "made since the refusal";
     before = memory.grow(before, 11);
