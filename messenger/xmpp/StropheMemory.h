@@ -1,8 +1,8 @@
 // The memory libstrophe's context allocates with. libstrophe grows an
 // element's text as it arrives by exactly the piece that came, and appends
 // each piece by reading the text from its start (strncat), so a long text
-// costs time in the square of its length: a body of 30 MB took 9 s, 60 MB
-// 28 s. Here a block that grows is given room in doubling steps, and a growth
+// costs time in the square of its length (a body of 60 MB took nearly four
+// times as long as one of 30 MB, seconds each). Here a block that grows is given room in doubling steps, and a growth
 // is refused once the block would pass a size, or once the appends to it would
 // have read more than a budget (a text in very many pieces: the XML parser
 // hands on each run of line breaks and each character reference as a piece
