@@ -2,17 +2,17 @@
 // element's text as it arrives by exactly the piece that came, and appends
 // each piece by reading the text from its start (strncat), so a long text
 // costs time in the square of its length (a body of 60 MB took nearly four
-// times as long as one of 30 MB, seconds each). Here a block that grows is given room in doubling steps, and a growth
-// is refused once the block would pass a size, or once the appends to it would
-// have read more than a budget (a text in very many pieces: the XML parser
-// hands on each run of line breaks and each character reference as a piece
-// of its own). libstrophe then gives up the text so far and begins it again
-// with the next piece; from the first refusal until the stanza is through
-// (done() from the connection), no block made meanwhile may grow, so each
-// piece after costs only itself and reading stays linear in the stanza's size.
-// The connection sees the refusals in their count and drops the stanza. What
-// Quib itself has libstrophe do meanwhile (a stanza sent, inside ownWork) is
-// never refused.
+// times as long as one of 30 MB, seconds each). Here a block that grows is
+// given room in doubling steps, and a growth is refused once the block would
+// pass a size, or once the appends to it would have read more than a budget
+// (a text in very many pieces: the XML parser hands on each run of line
+// breaks and each character reference as a piece of its own). libstrophe
+// then gives up the text so far and begins it again with the next piece; from
+// the first refusal until the stanza is through (done() from the connection),
+// no block made meanwhile may grow, so each piece after costs only itself and
+// reading stays linear in the stanza's size. The connection sees the refusals
+// in their count and drops the stanza. What Quib itself has libstrophe do
+// meanwhile (a stanza sent, inside an OwnWork) is never refused.
 #pragma once
 
 #include <strophe.h>
