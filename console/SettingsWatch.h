@@ -5,8 +5,10 @@
 // name that leads on to the file: a folder made later, or one replaced (the
 // config folder renamed away and a new one made or renamed in its place), is
 // seen too, and the watches follow the new folders. What inotify cannot see
-// goes unseen until SIGHUP: a folder of the path the user may not read, and
-// changes made on another machine to a network file system. The descriptor
+// goes unseen until SIGHUP: a folder of the path the user may not read,
+// changes made on another machine to a network file system, and the folders
+// above the one a link in the path leads to (the link's own replacement is
+// seen). The descriptor
 // is waited on beside standard input; nothing runs while nothing changes.
 #pragma once
 
