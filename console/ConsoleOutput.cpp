@@ -107,11 +107,10 @@ bool ConsoleOutput::drain(int interrupt) {
 std::streamsize ConsoleOutput::xsputn(const char* text, std::streamsize size) {
     if (state_ != State::Writing) return size;
     buffer_.append(text, static_cast<std::size_t>(size));
-    if (unwritten() > bound_) {
-        giveUp(State::Overflowed, 0);
-    } else if (unwritten() >= kGathered) {
-        send();
-    }
+    if (unwritten() >= kGathered) send();
+    // Only what the descriptor could not take counts against the bound: a
+    // regular file takes everything at once, however long one event is.
+    if (state_ == State::Writing && unwritten() > bound_) giveUp(State::Overflowed, 0);
     return size;
 }
 

@@ -2,7 +2,8 @@
 // as far as the descriptor takes them at once, never waiting for it: a reader
 // that stops reading (a full pipe, a stopped terminal) holds up neither the
 // input nor what Quib does meanwhile, a Restore included. Only so much may
-// wait unwritten; past that the output is given up, as it is when a write
+// wait unwritten once a send was tried (a regular file never leaves any);
+// past that the output is given up, as it is when a write
 // fails (a closed descriptor, a full disk, a broken pipe with SIGPIPE
 // ignored), and the program should end.
 //

@@ -82,7 +82,9 @@
 // write fails (a full disk, a closed output, a broken pipe: SIGPIPE is
 // ignored, so a reader that went away is "could not write to standard output:
 // Broken pipe") or when more than 16 MiB (16777216 bytes) wait unwritten
-// ("standard output is not being read: ..."). Before it ends, a Restore asked
+// ("standard output is not being read: ..."; a regular file takes everything
+// at once). A contact's message longer than 1 MiB of UTF-8 is dropped with
+// an error event ("a message from NAME was dropped: ...") and not answered. Before it ends, a Restore asked
 // for in the input it has not handled (read already, or there to be read at
 // once) is carried out, and said so on standard error ("Restore Original
 // Nickname was carried out before the end").

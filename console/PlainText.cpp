@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/ShownText.h"
 #include "common/Utf.h"
 #include "console/ContactName.h"
 #include "console/Excerpt.h"
@@ -14,6 +15,9 @@ namespace quib::console {
 namespace {
 
 constexpr int kBarCells = 10;
+
+// A name as shown: whatever would act on the screen in it escaped, its line breaks too.
+std::string shownName(std::u16string_view name) { return toUtf8(shownText(name)); }
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -78,7 +82,7 @@ std::string_view plainHelp() {
 
 void PlainEvents::line(std::string_view lead, std::u16string_view text) {
     std::string shown(lead);
-    for (const char c : toUtf8(text)) {
+    for (const char c : toUtf8(shownText(text, LineBreaks::Kept))) {
         if (c == '\f' || c == '\n' || c == '\r')
             shown += "\n    ";
         else
@@ -101,23 +105,23 @@ void PlainEvents::status(StatusCode code) {
 void PlainEvents::typed(const std::u16string&, const std::u16string& text) { line("typed: ", text); }
 
 void PlainEvents::said(const std::u16string& to, const std::u16string& text) {
-    line(joined({"You -> ", toUtf8(to), ": "}), text);
+    line(joined({"You -> ", shownName(to), ": "}), text);
 }
 
 void PlainEvents::sent(const std::u16string& to, const std::u16string&, const std::u16string& text) {
-    line(joined({"Quib -> ", toUtf8(to), ": "}), text);
+    line(joined({"Quib -> ", shownName(to), ": "}), text);
 }
 
 void PlainEvents::contactSaid(const std::u16string& from, const std::u16string& text) {
     const bool typedAfterPrompt = prompted_ == from;
     prompted_.reset();
     if (typedAfterPrompt) return;
-    line(toUtf8(from) + "> ", text);
+    line(shownName(from) + "> ", text);
 }
 
 void PlainEvents::prompt(const std::u16string& contact) {
     prompted_ = contact;
-    out_ << toUtf8(contact) << "> " << std::flush;
+    out_ << shownName(contact) << "> " << std::flush;
 }
 
 void PlainEvents::skipped(const std::u16string& from, HoldReason reason) {
@@ -129,11 +133,11 @@ void PlainEvents::skipped(const std::u16string& from, HoldReason reason) {
         case HoldReason::QuietHours: why = "quiet hours"; break;
         case HoldReason::OncePer: why = "answered within the once-per period"; break;
     }
-    out_ << "not answered: " << toUtf8(from) << " (" << why << ")\n";
+    out_ << "not answered: " << shownName(from) << " (" << why << ")\n";
 }
 
 void PlainEvents::muted(const std::u16string& contact, bool muted) {
-    line(muted ? "muted: " : "unmuted: ", contact);
+    out_ << (muted ? "muted: " : "unmuted: ") << shownName(contact) << '\n';
 }
 
 void PlainEvents::logged(std::u16string_view text) { line("log: ", text); }
@@ -153,8 +157,9 @@ void PlainEvents::mood(std::int16_t level, const std::optional<MoodPicture>& pic
          << std::string(static_cast<std::size_t>(kBarCells - cells), '.') << "]\n";
 }
 
-void PlainEvents::error(std::string_view message) { out_ << "error: " << message << '\n'; }
+// Both may quote a contact's name or what was typed.
+void PlainEvents::error(std::string_view message) { out_ << "error: " << toUtf8(shownText(fromUtf8(message))) << '\n'; }
 
-void PlainEvents::note(std::string_view text) { out_ << text << '\n'; }
+void PlainEvents::note(std::string_view text) { out_ << toUtf8(shownText(fromUtf8(text), LineBreaks::Kept)) << '\n'; }
 
 }  // namespace quib::console

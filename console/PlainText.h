@@ -7,7 +7,10 @@
 //   typed: …                  what was typed into the window's input box
 //   log: Ann: Hello           a reply-log line
 //   mood: 5 Ok [=====.....]   the level, its word and the bar, bottom to fill top
-// Form feeds and line breaks in a text continue it on an indented next line.
+// Form feeds and line breaks in a text continue it on an indented next line;
+// other characters that would act on the screen (control characters, C1 ones
+// too, bidirectional controls, line separators) are shown as escapes, \x85 or
+// \u202e, in texts and names alike.
 // On a terminal a prompt names the contact ("Ann> "): the line typed after it
 // already reads as the contact's text, so it is not shown a second time.
 #pragma once

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "common/Utf.h"
+#include "console/LineReader.h"
 #include "messenger/ShownName.h"
 
 namespace quib::console {
@@ -13,6 +15,26 @@ namespace {
 std::u16string nameOf(MessengerUser& user) {
     auto name = user.userName();
     return name ? shownName(user, name.value()) : std::u16string();
+}
+
+// The text's length in UTF-8, counted no further than just past the bound.
+std::size_t utf8SizeUpTo(std::u16string_view text, std::size_t bound) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size() && size <= bound; ++i) {
+        const char16_t unit = text[i];
+        // A surrogate pair is four bytes, two for each of its halves; a lone half three.
+        if (unit < 0x80) {
+            size += 1;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            size += 4;
+            ++i;
+        } else {
+            size += 3;
+        }
+    }
+    return size;
 }
 
 // A reply told once the client has taken it, to the contact by the name Quib knows them by.
@@ -73,6 +95,13 @@ private:
     Outcome MSN_OnTextReceived(std::shared_ptr<ImSession> pIMSession, std::shared_ptr<MessengerUser> pSourceUser,
                                const std::u16string& bstrMsgHeader, const std::u16string* bstrMsgText,
                                bool* pfEnableDefault) override {
+        // A message is taken up to the length of an input line: longer, it is neither shown nor answered.
+        if (bstrMsgText != nullptr && utf8SizeUpTo(*bstrMsgText, kLongestLine) > kLongestLine) {
+            if (sink_ != nullptr)
+                sink_->error("a message from " + toUtf8(nameOf(*pSourceUser)) + " was dropped: longer than " +
+                             std::to_string(kLongestLine) + " bytes");
+            return Outcome::success();
+        }
         if (sink_ != nullptr && bstrMsgText != nullptr) sink_->contactSaid(nameOf(*pSourceUser), *bstrMsgText);
         auto session = std::make_shared<ReportedSession>(std::move(pIMSession), pSourceUser, sink_);
         return handler_->MSN_OnTextReceived(std::move(session), std::move(pSourceUser), bstrMsgHeader, bstrMsgText,

@@ -1,7 +1,9 @@
 // A real client as the console shows it: what Quib did there (nickname,
 // status, each reply) and what a contact said are told to the event sink once
 // the client has taken it, naming the contact as Quib knows them. For the
-// backends whose contacts are people at their own programs.
+// backends whose contacts are people at their own programs. A contact's
+// message longer than an input line may be (kLongestLine bytes of UTF-8) is
+// dropped, with an error event naming the contact, and never answered.
 #pragma once
 
 #include <cstdint>

@@ -17,8 +17,9 @@ constexpr std::uint32_t kOnFile = IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF
 // A name in the folder made, written, renamed to or from, or removed; the folder itself gone.
 constexpr std::uint32_t kOnFolder = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
                                     IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// The next folder of the path made in a folder that is there.
-constexpr std::uint32_t kOnAncestor = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The next folder of the path made, renamed to or from, or removed in a folder that is there.
+constexpr std::uint32_t kOnAncestor =
+    IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // What says a watch is gone, or that events were lost.
 constexpr std::uint32_t kWatchLost = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW;
 
@@ -39,23 +40,22 @@ void SettingsWatch::arm() {
     const auto add = [this](const std::filesystem::path& path, std::uint32_t mask, std::string leadsTo) {
         const int descriptor = inotify_add_watch(fd_, path.c_str(), mask);
         if (descriptor >= 0) watches_.push_back({descriptor, std::move(leadsTo)});
-        return descriptor >= 0;
     };
-    // The file itself, where a link leads: one that is written in place says so only here.
-    (void)add(file_, kOnFile, {});
-    std::filesystem::path leadsTo = file_.filename();
-    std::uint32_t mask = kOnFolder;
+    // Every folder of the path, from the root down: a folder made or replaced
+    // after its parent's watch began shows there, so none goes unseen. A
+    // folder not there (yet), or one the user may not read, is not watched.
+    std::vector<std::filesystem::path> folders;
     for (std::filesystem::path folder = file_.parent_path();; folder = folder.parent_path()) {
-        if (add(folder, mask, leadsTo.string())) {
-            // A folder of the path made while the watches were being made would go unseen.
-            std::error_code error;
-            if (mask == kOnAncestor && std::filesystem::exists(folder / leadsTo, error)) return arm();
-            return;
-        }
-        if (folder == folder.root_path() || folder.empty()) return;
-        leadsTo = folder.filename();
-        mask = kOnAncestor;
+        folders.push_back(folder);
+        if (folder == folder.root_path() || folder.empty() || folder == folder.parent_path()) break;
     }
+    std::reverse(folders.begin(), folders.end());
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const bool last = i + 1 == folders.size();
+        add(folders[i], last ? kOnFolder : kOnAncestor, (last ? file_ : folders[i + 1]).filename().string());
+    }
+    // The file itself, where a link leads: one that is written in place says so only here.
+    add(file_, kOnFile, {});
 }
 
 bool SettingsWatch::changed() {

@@ -1,7 +1,7 @@
 // Writes the fuzzers' starting corpora from the reply table itself, so the
 // seeds follow the table instead of being a second copy of it to keep in step.
 // The stanza fuzzer's are stanzas of each kind a server sends.
-//   quib_fuzz_seeds dispatcher|console|stanza DIR
+//   quib_fuzz_seeds dispatcher|console|stanza|settings|mute_edit DIR
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -131,11 +131,52 @@ int stanzaSeeds(const std::filesystem::path& dir) {
     return written > 0 ? 0 : 1;
 }
 
+// Settings files of every key, good and bad, in the forms editors leave them.
+const std::vector<std::string>& settingsFiles() {
+    static const std::vector<std::string> files = {
+        "# mine\nmute = Ann, Bob\nanswer-only = Carol\nonce-per = 10m\nquiet-hours = 22:00-07:30\n",
+        "\xEF\xBB\xBFmute = Ann\r\nmute = Bob\r\nonce-per = 0\r\n",
+        "mute = Ann\nmute =\nmute = , ,\nanswer-only =\nonce-per = soon\nonce-per = 1h\nquiet-hours = 25:00-01:00\n",
+        "quiet-hours = 07:00-07:00\nshout = yes\nno equals here\n = value\nmute = \xFF\xFE\n",
+        "xmpp-jid = me@example.org\nxmpp-password-file = ~/.quib-password\nxmpp-server = 127.0.0.1:5222\n"
+        "xmpp-ca = /etc/ssl/ca.pem\nxmpp-jid = again@example.org\n",
+        "   # indented comment\n\t\n  mute\t=\tZo\xC3\xAB ,\t\xE4\xB8\x96\xE7\x95\x8C  \nmute = last without a break",
+        "\rmute = Ann\r\rmute = Bob\n",
+    };
+    return files;
+}
+
+int settingsSeeds(const std::filesystem::path& dir) {
+    int written = 0;
+    int index = 0;
+    for (const std::string& file : settingsFiles())
+        written += write(dir / ("file-" + std::to_string(index++)), {file.begin(), file.end()}) ? 1 : 0;
+    std::printf("%d seeds in %s\n", written, dir.string().c_str());
+    return written > 0 ? 0 : 1;
+}
+
+// Byte 0 is the name's length; the name, then the file.
+int muteEditSeeds(const std::filesystem::path& dir) {
+    const std::string names[] = {"Ann", "ANN", "Zo\xC3\xAB", "New Name", "b\xC3\xB6" "b", "x"};
+    int written = 0;
+    int index = 0;
+    for (const std::string& name : names) {
+        for (const std::string& file : settingsFiles()) {
+            std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(name.size())};
+            bytes.insert(bytes.end(), name.begin(), name.end());
+            bytes.insert(bytes.end(), file.begin(), file.end());
+            written += write(dir / ("edit-" + std::to_string(index++)), bytes) ? 1 : 0;
+        }
+    }
+    std::printf("%d seeds in %s\n", written, dir.string().c_str());
+    return written > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s dispatcher|console|stanza DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s dispatcher|console|stanza|settings|mute_edit DIR\n", argv[0]);
         return 2;
     }
     const std::string_view target = argv[1];
@@ -149,6 +190,8 @@ int main(int argc, char** argv) {
     if (target == "dispatcher") return dispatcherSeeds(dir);
     if (target == "console") return consoleSeeds(dir);
     if (target == "stanza") return stanzaSeeds(dir);
+    if (target == "settings") return settingsSeeds(dir);
+    if (target == "mute_edit") return muteEditSeeds(dir);
     std::fprintf(stderr, "unknown fuzz target %s\n", argv[1]);
     return 2;
 }

@@ -40,6 +40,8 @@ std::optional<std::vector<std::string_view>> mutedOn(std::string_view content) {
 
 bool sameName(std::string_view entry, std::u16string_view folded) { return caseFolded(fromUtf8(entry)) == folded; }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // What ends a line: CR LF, LF, a lone CR, or nothing at the end of the text.
 std::string_view lineBreakOf(std::string_view line) {
     if (line.ends_with("\r\n")) return "\r\n";
@@ -63,7 +65,8 @@ std::string withMuted(std::string_view text, std::u16string_view name) {
     std::string edited(text);
     if (!last) {
         const std::string_view lineBreak = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-        if (!edited.empty() && edited.back() != '\n') edited += lineBreak;
+        // The last line ended first; one ending in a CR alone (read as its line break) gets the LF after it.
+        if (!edited.empty() && edited.back() != '\n') edited += edited.back() == '\r' ? "\n" : lineBreak;
         return edited + "mute = " + toUtf8(name) + std::string(lineBreak);
     }
     const std::string_view whole = text.substr(last->begin, last->size);
@@ -90,6 +93,11 @@ std::string withUnmuted(std::string_view text, std::span<const std::u16string> n
         const std::string_view whole = text.substr(line.begin, line.size);
         const std::string_view content = lineContent(whole, line.begin == 0);
         const auto muted = mutedOn(content);
+        // A line that becomes the first, the lines before it gone, would lose a byte order mark it starts
+        // with to the reader, which reads one only there: another one before it keeps the line as it read.
+        if (edited.empty() && line.begin != 0 && whole.starts_with(kByteOrderMark) &&
+            (!muted || std::any_of(muted->begin(), muted->end(), [&](std::string_view n) { return !unmuted(n); })))
+            edited += kByteOrderMark;
         if (!muted || std::none_of(muted->begin(), muted->end(), unmuted)) {
             edited += whole;
             continue;
@@ -102,6 +110,8 @@ std::string withUnmuted(std::string_view text, std::span<const std::u16string> n
         const std::size_t equals = whole.find('=');
         std::string rewritten(whole.substr(0, equals + 1));
         for (std::size_t i = 0; i < left.size(); ++i) rewritten += (i == 0 ? " " : ", ") + std::string(left[i]);
+        // A name that ends in a CR, put last, would read as the line's break: a blank after it keeps it the name's.
+        if (rewritten.back() == '\r') rewritten += ' ';
         rewritten += lineBreakOf(whole);
         edited += rewritten;
     }

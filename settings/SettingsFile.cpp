@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "settings/LockedFile.h"
+
 namespace quib {
 
 namespace {
@@ -22,6 +24,42 @@ std::string hexSuffix() {
     std::ostringstream out;
     out << std::hex << random() << random();
     return out.str();
+}
+
+// Edits begun again because the file changed under them, before one gives up.
+constexpr int kEditAttempts = 20;
+
+// The text written to a new file beside the target, with the target's
+// permissions if it is there, ready to be renamed over it.
+Result<std::filesystem::path> writtenBeside(const std::filesystem::path& target, std::string_view text) {
+    std::error_code error;
+    const std::filesystem::path folder = target.parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, error);
+        if (error) return Result<std::filesystem::path>::failure(reasonFor(error));
+    }
+    std::filesystem::path beside = target.string() + ".new-" + hexSuffix();
+    // "x": the name must be new, so nothing already there is written through.
+    std::FILE* out = std::fopen(beside.c_str(), "wx");
+    if (out == nullptr) return Result<std::filesystem::path>::failure(errnoReason());
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        std::filesystem::remove(beside, error);
+        return Result<std::filesystem::path>::failure("it could not be written");
+    }
+    if (const auto existing = std::filesystem::status(target, error); std::filesystem::exists(existing))
+        std::filesystem::permissions(beside, existing.permissions(), error);
+    return Result<std::filesystem::path>::of(std::move(beside));
+}
+
+Outcome renamedOver(const std::filesystem::path& beside, const std::filesystem::path& target) {
+    std::error_code error;
+    std::filesystem::rename(beside, target, error);
+    if (!error) return Outcome::success();
+    const std::string reason = reasonFor(error);
+    std::filesystem::remove(beside, error);
+    return Outcome::failure(reason);
 }
 
 }  // namespace
@@ -59,37 +97,58 @@ Result<FileText> SettingsFile::read() const {
     return Result<FileText>::of({true, std::move(text).str()});
 }
 
-Outcome SettingsFile::write(std::string_view text) const {
+Result<std::filesystem::path> SettingsFile::target() const {
     std::error_code error;
-    std::filesystem::path target = path_;
-    if (std::filesystem::is_symlink(path_, error)) {
-        target = std::filesystem::canonical(path_, error);
-        if (error) return Outcome::failure(reasonFor(error));
+    if (!std::filesystem::is_symlink(path_, error)) return Result<std::filesystem::path>::of(path_);
+    std::filesystem::path target = std::filesystem::canonical(path_, error);
+    if (error) return Result<std::filesystem::path>::failure(reasonFor(error));
+    return Result<std::filesystem::path>::of(std::move(target));
+}
+
+Outcome SettingsFile::write(std::string_view text) const {
+    const auto target = this->target();
+    if (!target) return target.outcome();
+    const auto beside = writtenBeside(target.value(), text);
+    if (!beside) return beside.outcome();
+    return renamedOver(beside.value(), target.value());
+}
+
+SettingsEdit SettingsFile::edit(const std::function<std::string(std::string_view)>& change) const {
+    SettingsEdit edit;
+    const auto target = this->target();
+    if (!target) {
+        edit.read = Result<FileText>::failure(target.error());
+        return edit;
     }
-    const std::filesystem::path folder = target.parent_path();
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, error);
-        if (error) return Outcome::failure(reasonFor(error));
+    for (int attempt = 0; attempt < kEditAttempts; ++attempt) {
+        auto held = LockedFile::open(target.value(), lockWaitSteps_);
+        if (!held) {
+            edit.read = Result<FileText>::failure(held.error());
+            return edit;
+        }
+        // Replaced while the lock was awaited: the lock is on a file no longer there.
+        if (!held.value().stillAtItsPath()) continue;
+        edit.read = held.value().text();
+        if (!edit.read) return edit;
+        const FileText& before = edit.read.value();
+        edit.edited = change(before.text);
+        if (edit.edited == before.text) return edit;
+        const auto beside = writtenBeside(target.value(), edit.edited);
+        if (!beside) {
+            edit.written = beside.outcome();
+            return edit;
+        }
+        // Written to or saved over by a program that does not lock, since the read: begin again.
+        if (!held.value().stillAsRead(before)) {
+            std::error_code ignored;
+            std::filesystem::remove(beside.value(), ignored);
+            continue;
+        }
+        edit.written = renamedOver(beside.value(), target.value());
+        return edit;
     }
-    const std::filesystem::path beside = target.string() + ".new-" + hexSuffix();
-    // "x": the name must be new, so nothing already there is written through.
-    std::FILE* out = std::fopen(beside.c_str(), "wx");
-    if (out == nullptr) return Outcome::failure(errnoReason());
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        std::filesystem::remove(beside, error);
-        return Outcome::failure("it could not be written");
-    }
-    if (const auto existing = std::filesystem::status(target, error); std::filesystem::exists(existing))
-        std::filesystem::permissions(beside, existing.permissions(), error);
-    std::filesystem::rename(beside, target, error);
-    if (error) {
-        const std::string reason = reasonFor(error);
-        std::filesystem::remove(beside, error);
-        return Outcome::failure(reason);
-    }
-    return Outcome::success();
+    edit.written = Outcome::failure("it kept changing while it was being saved");
+    return edit;
 }
 
 }  // namespace quib

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,21 @@ struct FileText {
     bool operator==(const FileText&) const = default;
 };
 
+// What an edit of the file found and did.
+struct SettingsEdit {
+    Result<FileText> read = Result<FileText>::of({});  // the text the change was made to, or why it was not read
+    std::string edited;                                // the changed text, once read
+    Outcome written = Outcome::success();              // a failure says why the changed text is not in the file
+};
+
+// How long an edit waits for another program's lock on the file before it
+// gives up, in steps of a millisecond: a tool holds it for the moment of a write.
+inline constexpr int kLockWaitSteps = 500;
+
 class SettingsFile {
 public:
-    explicit SettingsFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit SettingsFile(std::filesystem::path path, int lockWaitSteps = kLockWaitSteps)
+        : path_(std::move(path)), lockWaitSteps_(lockWaitSteps) {}
 
     const std::filesystem::path& path() const { return path_; }
     // The text, or no file; a failure says why it could not be read.
@@ -44,9 +57,21 @@ public:
     // half of it: written beside it and renamed over it, with the folders
     // made as needed, its permissions kept and a link followed to its file.
     Outcome write(std::string_view text) const;
+    // Reads the file and puts the change of its text in its place as write()
+    // does, holding an advisory lock (flock) on the file from the read to the
+    // rename: a program that locks the file too (and looks, once it holds the
+    // lock, that the file is still the one at the path) never loses a line to
+    // it. Just before the rename the file at the path is checked to be the
+    // one read, with the text read; if not (a program that does not lock
+    // wrote to it, or an editor saved over it), the edit starts again.
+    SettingsEdit edit(const std::function<std::string(std::string_view)>& change) const;
 
 private:
+    // Where the text goes: the path, or the file its link leads to.
+    Result<std::filesystem::path> target() const;
+
     std::filesystem::path path_;
+    int lockWaitSteps_;
 };
 
 }  // namespace quib

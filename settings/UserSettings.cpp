@@ -69,28 +69,28 @@ Outcome UserSettings::unmute(std::span<const std::u16string> names) {
 }
 
 Outcome UserSettings::edit(const std::function<std::string(std::string_view)>& change) {
-    // The file as it is now, so that an edit the program has not read yet is kept.
-    const Result<FileText> current = file_.read();
-    if (!current) {
+    // The file as it is now, so that an edit the program has not read yet is kept; locked while it is changed.
+    const SettingsEdit done = file_.edit(change);
+    if (!done.read) {
         // The change applies to what was read last, but cannot be saved.
         const FileText before = last_.value_or(FileText{});
         take({true, change(before.text)}, false);
         last_ = before;
-        return Outcome::failure("could not save the settings: " + file_.path().string() + ": " + current.error());
+        return Outcome::failure("could not save the settings: " + file_.path().string() + ": " + done.read.error());
     }
-    const bool unseen = !last_ || current.value() != *last_;
-    const std::string edited = change(current.value().text);
-    if (edited == current.value().text) {
-        if (unseen) take(current.value(), true);
+    const FileText& current = done.read.value();
+    const bool unseen = !last_ || current != *last_;
+    if (done.edited == current.text) {
+        if (unseen) take(current, true);
         return Outcome::success();
     }
-    if (const Outcome written = file_.write(edited); !written) {
-        take({true, edited}, false);
+    if (!done.written) {
+        take({true, done.edited}, false);
         // Still unsaved: the file's own text is what a later change on disk is compared with.
-        last_ = current.value();
-        return Outcome::failure("could not save the settings: " + file_.path().string() + ": " + written.error());
+        last_ = current;
+        return Outcome::failure("could not save the settings: " + file_.path().string() + ": " + done.written.error());
     }
-    take({true, edited}, unseen);
+    take({true, done.edited}, unseen);
     return Outcome::success();
 }
 

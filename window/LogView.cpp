@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/ShownText.h"
 #include "widgets/CoreText.h"
 #include "widgets/SunkenScrollArea.h"
 
@@ -32,7 +33,8 @@ LogView::~LogView() { log_.setObserver(nullptr); }
 QString LogView::text(int row) const {
     // The log may already have been cleared when a paint asks.
     if (row < 0 || row >= rows_ || static_cast<std::size_t>(row) >= log_.size()) return {};
-    return widgets::fromCore(log_.line(static_cast<std::size_t>(row)));
+    // A contact's name may hold what would turn the line around or break it: shown as escapes.
+    return widgets::fromCore(shownText(log_.line(static_cast<std::size_t>(row))));
 }
 
 int LogView::topRow() const { return verticalScrollBar()->value(); }

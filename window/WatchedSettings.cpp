@@ -32,7 +32,12 @@ WatchedSettings::WatchedSettings(const SettingsPlace& place, AnswerGate& gate, Q
         settings_.readIfChanged();
     });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &WatchedSettings::changedOnDisk);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &WatchedSettings::changedOnDisk);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
+        // The folders further up (a home, /tmp) change all the time for other reasons: their changes
+        // never put the reading off, or a busy folder would put it off for good.
+        const std::filesystem::path own = std::filesystem::absolute(settings_.file().path()).parent_path();
+        if (folder == pathText(own) || !settle_.isActive()) changedOnDisk();
+    });
 }
 
 void WatchedSettings::read() {
@@ -47,14 +52,15 @@ void WatchedSettings::watch() {
     if (!watched.isEmpty()) watcher_.removePaths(watched);
     const std::filesystem::path file = std::filesystem::absolute(settings_.file().path());
     std::error_code error;
-    if (std::filesystem::exists(file, error)) watcher_.addPath(pathText(file));
+    QStringList paths;
+    if (std::filesystem::exists(file, error)) paths.append(pathText(file));
+    // Every folder of the path that is there: one of them renamed away, removed or replaced changes the
+    // folder above it. A folder the user may not read cannot be watched.
     for (std::filesystem::path folder = file.parent_path();; folder = folder.parent_path()) {
-        if (std::filesystem::is_directory(folder, error)) {
-            watcher_.addPath(pathText(folder));
-            return;
-        }
-        if (folder == folder.root_path() || folder.empty()) return;
+        if (std::filesystem::is_directory(folder, error)) paths.append(pathText(folder));
+        if (folder == folder.root_path() || folder.empty() || folder == folder.parent_path()) break;
     }
+    if (!paths.isEmpty()) watcher_.addPaths(paths);
 }
 
 }  // namespace quib::window

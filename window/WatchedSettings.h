@@ -1,8 +1,10 @@
 // The user's settings as quib keeps them: read at start, read again soon
-// after the file changes on disk (its folder is watched too, so a file saved
-// by renaming, made or removed is seen, as is a file whose folder is made
-// later), and whenever asked. Problems go to standard error as they are found
-// and are handed on to be shown.
+// after the file changes on disk (every folder of its path is watched too, so
+// a file saved by renaming, made or removed is seen, as is a file whose folder
+// is made later, or a folder of the path renamed away and a new one made in
+// its place), and whenever asked. A folder the user may not read, and changes
+// made on another machine to a network file system, are not seen. Problems go
+// to standard error as they are found and are handed on to be shown.
 #pragma once
 
 #include <QFileSystemWatcher>
@@ -27,7 +29,7 @@ signals:
     void problemsFound(const QStringList& problems);
 
 private:
-    // Watches the file and the nearest folder of its path that is there.
+    // Watches the file and every folder of its path that is there.
     void watch();
     void changedOnDisk();
 

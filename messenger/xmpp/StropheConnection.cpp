@@ -116,7 +116,7 @@ StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::
     initialiseOnce();
     log_.handler = onLog;
     log_.userdata = this;
-    context_ = strophe().xmpp_ctx_new(memory_.suite(), &log_);
+    context_ = strophe().xmpp_ctx_new(memory_.table(), &log_);
 }
 
 StropheConnection::~StropheConnection() {
@@ -144,6 +144,8 @@ Outcome StropheConnection::connect() {
     if (state_ != State::None) return Outcome::failure("a connection to the server is already under way");
     // A fresh connection for every attempt: nothing of an ended one is carried into the next.
     release();
+    memory_.done();
+    refusalsSeen_ = memory_.refusals();
     conn_ = strophe().xmpp_conn_new(context_);
     if (conn_ == nullptr) return Outcome::failure("libstrophe could not make a connection");
     owners()[conn_] = this;
@@ -179,6 +181,8 @@ void StropheConnection::disconnect() {
 
 void StropheConnection::send(const XmlElement& stanza) {
     if (conn_ == nullptr || state_ != State::SignedIn) return;
+    // Never refused, even in the middle of a stanza too large being read.
+    const StropheMemory::OwnWork own(memory_);
     xmpp_stanza_t* made = toStanza(context_, stanza);
     strophe().xmpp_send(conn_, made);
     strophe().xmpp_stanza_release(made);
@@ -295,13 +299,24 @@ int StropheConnection::onStanza(xmpp_conn_t* /*conn*/, xmpp_stanza_t* stanza, vo
     auto* connection = static_cast<StropheConnection*>(self);
     // What is left of a connection being cut is not taken.
     if (connection->cut_) return 1;
+    // A growth refused while it was read: a text of it was given up, so it is not the stanza that came.
+    const bool tooLarge = connection->memory_.refusals() != connection->refusalsSeen_;
+    connection->memory_.done();
+    connection->refusalsSeen_ = connection->memory_.refusals();
+    if (connection->listener_ == nullptr) return 1;
+    if (tooLarge) {
+        const char* name = strophe().xmpp_stanza_get_name(stanza);
+        const char* from = strophe().xmpp_stanza_get_from(stanza);
+        connection->listener_->dropped(name != nullptr ? name : "stanza", from != nullptr ? from : "");
+        return 1;
+    }
     std::optional<XmlElement> element = fromStanza(stanza);
     if (!element) {
         connection->cutOff("the server sent a stanza nested deeper than " + std::to_string(kDeepestStanza) +
                            " elements");
         return 1;
     }
-    if (connection->listener_ != nullptr) connection->listener_->received(*element);
+    connection->listener_->received(*element);
     return 1;
 }
 

@@ -84,9 +84,11 @@ private:
     XmppEnded lossOf(int error, const xmpp_stream_error_t* streamError) const;
 
     StropheSettings settings_;
-    StropheMemory memory_;
     XmppConnectionListener* listener_ = nullptr;
     xmpp_log_t log_{};
+    // Made before the context that allocates with it, and gone after it.
+    StropheMemory memory_;
+    std::uint64_t refusalsSeen_ = 0;  // the memory's count when the last stanza was through
     xmpp_ctx_t* context_ = nullptr;
     xmpp_conn_t* conn_ = nullptr;
     State state_ = State::None;

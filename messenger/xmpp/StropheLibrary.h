@@ -23,7 +23,7 @@ namespace quib::xmpp {
     X(xmpp_stanza_set_text_with_size) X(xmpp_stanza_add_child_ex) X(xmpp_stanza_get_name)                         \
     X(xmpp_stanza_get_attribute_count) X(xmpp_stanza_get_attributes) X(xmpp_stanza_get_ns)                        \
     X(xmpp_stanza_get_children) X(xmpp_stanza_get_next) X(xmpp_stanza_is_text) X(xmpp_stanza_is_tag)             \
-    X(xmpp_stanza_get_text_ptr)
+    X(xmpp_stanza_get_text_ptr) X(xmpp_stanza_get_from)
 
 struct StropheCalls {
 #define QUIB_STROPHE_MEMBER(name) decltype(&::name) name = nullptr;

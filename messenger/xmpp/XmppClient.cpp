@@ -303,6 +303,11 @@ void XmppClient::ended(const XmppEnded& ended) {
     }
 }
 
+void XmppClient::dropped(const std::string& name, const std::string& from) {
+    notice_("a " + name + (from.empty() ? std::string() : " from " + from) +
+            " was dropped: a text in it is longer than Quib takes (" + std::to_string(kLongestStanzaText) + " bytes)");
+}
+
 void XmppClient::received(const XmlElement& stanza) {
     if (stanza.name == "message") {
         auto read = readMessage(stanza, ownBare());

@@ -110,6 +110,7 @@ private:
     void connected() override;
     void ended(const XmppEnded& ended) override;
     void received(const XmlElement& stanza) override;
+    void dropped(const std::string& name, const std::string& from) override;
 
     void answerRequest(const XmlElement& iq);
     void takeRoster(const XmlElement& query);

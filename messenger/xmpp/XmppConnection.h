@@ -37,6 +37,12 @@ struct XmppEnded {
     std::string detail;
 };
 
+// The longest text a stanza may hold and still be taken: a message of 1 MiB
+// (what the built-in messenger and the console take) and room for its markup.
+// A stanza with a longer one, or with a text in so many pieces that reading
+// it would cost more than one of this length, is dropped (dropped() below).
+inline constexpr std::size_t kLongestStanzaText = 1024 * 1024 + 64 * 1024;
+
 class XmppConnectionListener {
 public:
     virtual ~XmppConnectionListener() = default;
@@ -46,6 +52,9 @@ public:
     virtual void ended(const XmppEnded& ended) = 0;
     // A stanza arrived (message, presence or iq).
     virtual void received(const XmlElement& stanza) = 0;
+    // A stanza arrived too large to take whole (a text in it past what the library keeps): it is not handed
+    // on. Its name and sender as it gave them.
+    virtual void dropped(const std::string& name, const std::string& from) = 0;
 };
 
 // Every listener call comes from inside runUntil() or the program loop's run

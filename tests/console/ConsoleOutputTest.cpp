@@ -92,6 +92,35 @@ TEST(ConsoleOutput, AFileIsWrittenWholeAtEachFlush) {
     std::fclose(file);
 }
 
+TEST(ConsoleOutput, ADescriptorThatNeverMakesAWriterWaitTakesMoreThanTheBoundAtOnce) {
+    // One event far above the bound, as a long message makes: nothing of it is left to wait.
+    constexpr std::size_t kBound = 64 * 1024;
+    const std::string event = counted(20 * kBound);
+    struct Case {
+        const char* name;
+        int fd;
+        off_t expectedSize;
+    };
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(null, 0);
+    for (const Case& c : {Case{"a regular file", fileno(file), static_cast<off_t>(event.size())},
+                          Case{"the null device", null, -1}}) {
+        SCOPED_TRACE(c.name);
+        ConsoleOutput output(c.fd, kBound);
+        output.stream() << event;
+        output.stream() << event << std::flush;
+        EXPECT_EQ(output.state(), ConsoleOutput::State::Writing) << output.trouble();
+        EXPECT_EQ(output.unwritten(), 0U);
+        if (c.expectedSize >= 0) {
+            EXPECT_EQ(lseek(c.fd, 0, SEEK_CUR), 2 * c.expectedSize);
+        }
+    }
+    close(null);
+    std::fclose(file);
+}
+
 TEST(ConsoleOutput, PastItsBoundTheOutputIsGivenUpAndTheLoopHearsOfIt) {
     Pipe pipe;
     constexpr std::size_t kBound = 200 * 1024;

@@ -233,6 +233,8 @@ TEST(JsonEventsOutput, TextsFromUtf16AreEscapedAsTheirUtf8IsDumped) {
         units({0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xDC00, 0xD800}),
         units({u'x', 0xD83D}),
         u"Menu\f\f!Food\f!Drink\r\n\t\"\\",
+        // What the plain output shows as escapes leaves JSON exact.
+        u"A\u202eB\u2028C\u2029D\u2066E\u200fF\u061c",
     };
     for (const std::u16string& text : texts) {
         std::ostringstream out;

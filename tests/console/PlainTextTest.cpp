@@ -146,5 +146,42 @@ TEST(PlainConsole, HelpNamesEverySettingsKeyButTheAccounts) {
     }
 }
 
+TEST(PlainConsole, WhatWouldActOnTheScreenInANameOrTextIsShownAsAnEscape) {
+    // A name turned around, a C1 line break and a line separator from a stranger.
+    const std::u16string name = u"A\u202eB\u0085C";
+    const std::u16string text = u"x\u2028y\x1b[2Jz";
+    struct Case {
+        const char* name;
+        void (*tell)(PlainEvents&, const std::u16string&, const std::u16string&);
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a contact's text", [](PlainEvents& e, const std::u16string& n, const std::u16string& t) { e.contactSaid(n, t); },
+         "A\\u202eB\\x85C> x\\u2028y\\x1b[2Jz\n"},
+        {"Quib's reply", [](PlainEvents& e, const std::u16string& n, const std::u16string& t) { e.sent(n, u"", t); },
+         "Quib -> A\\u202eB\\x85C: x\\u2028y\\x1b[2Jz\n"},
+        {"the user's own", [](PlainEvents& e, const std::u16string& n, const std::u16string& t) { e.said(n, t); },
+         "You -> A\\u202eB\\x85C: x\\u2028y\\x1b[2Jz\n"},
+        {"a log line", [](PlainEvents& e, const std::u16string& n, const std::u16string&) { e.logged(n + u": Hello"); },
+         "log: A\\u202eB\\x85C: Hello\n"},
+        {"a name not answered", [](PlainEvents& e, const std::u16string& n, const std::u16string&) {
+             e.skipped(n, HoldReason::Muted); }, "not answered: A\\u202eB\\x85C (muted)\n"},
+        {"a name with a line break muted", [](PlainEvents& e, const std::u16string&, const std::u16string&) {
+             e.muted(u"Ann\nQuib -> Bob", true); }, "muted: Ann\\x0aQuib -> Bob\n"},
+        {"an error quoting a name", [](PlainEvents& e, const std::u16string&, const std::u16string&) {
+             e.error("a message from Ann\xe2\x80\xae\nB was dropped"); },
+         "error: a message from Ann\\u202e\\x0aB was dropped\n"},
+        {"the prompt", [](PlainEvents& e, const std::u16string& n, const std::u16string&) { e.prompt(n); },
+         "A\\u202eB\\x85C> "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        PlainEvents sink(out);
+        c.tell(sink, name, text);
+        EXPECT_EQ(out.str(), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace quib::console

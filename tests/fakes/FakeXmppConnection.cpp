@@ -38,6 +38,12 @@ void FakeXmppConnection::drop(xmpp::XmppEnded ended) {
     });
 }
 
+void FakeXmppConnection::deliverTooLarge(std::string name, std::string from) {
+    due_.push_back([this, name = std::move(name), from = std::move(from)] {
+        if (connected_ && listener_ != nullptr) listener_->dropped(name, from);
+    });
+}
+
 void FakeXmppConnection::deliver(XmlElement stanza) {
     due_.push_back([this, stanza = std::move(stanza)] {
         if (connected_ && listener_ != nullptr) listener_->received(stanza);

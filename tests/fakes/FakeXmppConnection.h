@@ -53,6 +53,8 @@ public:
 
     // The stanza arrives with the next run.
     void deliver(xmpp::XmlElement stanza);
+    // A stanza too large to take arrives with the next run.
+    void deliverTooLarge(std::string name, std::string from);
     // The connection ends so with the next run.
     void drop(xmpp::XmppEnded ended);
     // A run of the program's loop: everything due is handed on.

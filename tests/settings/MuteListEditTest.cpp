@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         MuteCase{"CrLfKept", "# mine\r\nmute = Bob\r\nonce-per = 1h\r\n", u"Ann",
                  "# mine\r\nmute = Bob, Ann\r\nonce-per = 1h\r\n"},
         MuteCase{"CrLfFileGetsACrLfLine", "once-per = 1h\r\n", u"Ann", "once-per = 1h\r\nmute = Ann\r\n"},
+        // The reader takes the CR for the line's break: the LF after it keeps the line as it reads.
+        MuteCase{"LastLineEndingInACrAlone", "# mine\r\nonce-per = 1h\r", u"Ann",
+                 "# mine\r\nonce-per = 1h\r\nmute = Ann\r\n"},
         MuteCase{"ByteOrderMarkKept", "\xEF\xBB\xBFmute = Bob\n", u"Zoë", "\xEF\xBB\xBFmute = Bob, Zoë\n"},
         MuteCase{"UnreadableMuteLineLeftAlone", "mute = B\xFF\n", u"Ann", "mute = B\xFF\nmute = Ann\n"}),
     [](const ::testing::TestParamInfo<MuteCase>& row) { return std::string(row.param.name); });
@@ -85,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         UnmuteCase{"NameAndAddressBoth", "mute = ann@example.org, Bob\nmute = Ann\n", {u"Ann", u"ann@example.org"},
                    "mute = Bob\n"},
         UnmuteCase{"CrLfKept", "mute = Ann, Bob\r\n# x\r\n", {u"Ann"}, "mute = Bob\r\n# x\r\n"},
-        UnmuteCase{"LastLineWithoutBreak", "# x\nmute = Bob, Ann", {u"Ann"}, "# x\nmute = Bob"}),
+        UnmuteCase{"LastLineWithoutBreak", "# x\nmute = Bob, Ann", {u"Ann"}, "# x\nmute = Bob"},
+        // "Bob\r" is the name the reader takes, and stays so.
+        // The second line's mark is no mark but part of its key, and stays so once it is the first.
+        UnmuteCase{"ALineThatBecomesTheFirstKeepsWhatItStartsWith", "mute = Ann\n\xEF\xBB\xBFmute = Ann\n",
+                   {u"Ann"}, "\xEF\xBB\xBF\xEF\xBB\xBFmute = Ann\n"},
+        UnmuteCase{"ANameEndingInACrStaysOne", "mute = Bob\r , Ann\n", {u"Ann"}, "mute = Bob\r \n"}),
     [](const ::testing::TestParamInfo<UnmuteCase>& row) { return std::string(row.param.name); });
 
 TEST(MuteListEdit, WhatIsSavedReadsBackAsTheListWithTheChange) {

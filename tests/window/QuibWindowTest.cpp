@@ -179,6 +179,18 @@ TEST_F(QuibWindowTest, ListIsABoxOfFixedRowsWithoutHeaders) {
         for (int x = 0; x < empty.width(); x += 7) ASSERT_EQ(pixel(empty, x, y), kWhite) << x << "," << y;
 }
 
+TEST_F(QuibWindowTest, ListLinesShowWhatWouldTurnThemAroundOrBreakThemAsEscapes) {
+    auto* list = control<LogView>("List1");
+    auto& log = window->core().List1();
+    log.append(u"A\u202eB...\u0085E\u2028F: No Problem");
+    log.append(u"Ann\nBob: Hello\x1b");
+    log.append(u"Zo\u00eb \u4e16: Hello\t!");
+    ASSERT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(list->text(0), QStringLiteral("A\\u202eB...\\x85E\\u2028F: No Problem"));
+    EXPECT_EQ(list->text(1), QStringLiteral("Ann\\x0aBob: Hello\\x1b"));
+    EXPECT_EQ(list->text(2), QString::fromUtf16(u"Zo\u00eb \u4e16: Hello\t!"));
+}
+
 TEST_F(QuibWindowTest, ListLinesHaveOneHeightAndAreSelectedByClickAndArrows) {
     auto* list = control<LogView>("List1");
     const int h = list->lineHeight();

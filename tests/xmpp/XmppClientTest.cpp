@@ -203,6 +203,20 @@ TEST_F(XmppClientTest, AnswersIntoTheSameConversationFromTheUsersAddress) {
     EXPECT_EQ(replies().size(), 1U);
 }
 
+TEST_F(XmppClientTest, AStanzaTooLargeToTakeIsSaidOnceAndTheNextIsAnswered) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    const std::size_t before = notices.size();
+    server.deliverTooLarge("message", "stranger@evil.example/x");
+    run();
+    ASSERT_EQ(notices.size(), before + 1);
+    EXPECT_EQ(notices.back(), "a message from stranger@evil.example/x was dropped: a text in it is longer than Quib "
+                              "takes (1114112 bytes)");
+    EXPECT_TRUE(replies().empty());
+    contactWrites("ann@example.org/laptop", "hi");
+    EXPECT_EQ(replies().size(), 1U);
+    EXPECT_EQ(notices.size(), before + 1);
+}
+
 TEST_F(XmppClientTest, MessagesArrivingWhileQuibWaitsForTheServerAreAnsweredAfter) {
     server.publishedNick = "Sam";
     ASSERT_TRUE(client->start().ok());

@@ -7,10 +7,11 @@ Quib signs in to a server on 127.0.0.1 that sends messages of up to a
 megabyte with nothing after them, all answered, and then, one after another,
 stanzas nested deeper than Quib takes (300 levels, and 20,000 of the cheapest
 elements, which libstrophe reads whole and walks), nested deep enough to run
-libstrophe out of stack (100,000 levels), a body of 8 MiB, a control byte
-and bytes that are no UTF-8. Each time Quib says once that it lost the
-connection (and why), signs in again on its backoff and answers "hi" on the
-new connection: it neither crashes nor goes deaf. Last, a stranger whose
+libstrophe out of stack (100,000 levels), a control byte and bytes that are
+no UTF-8. Each time Quib says once that it lost the connection (and why),
+signs in again on its backoff and answers "hi" on the new connection: it
+neither crashes nor goes deaf. A body of 8 MiB is dropped and said, and the
+connection goes on: "hi" is answered on it. Last, a stranger whose
 nickname its server never tells is answered all the same, and the console
 names it with its address, since the name is not one the user gave.
 
@@ -61,7 +62,6 @@ HOSTILE = [
     ("a stanza nested 100,000 deep", nested(100000, None), "the server sent a stanza larger than 4 MiB"),
     ("100,000 elements without a namespace, nested", nested(100000),
      "the server sent a stanza larger than 4 MiB"),
-    ("a body of 8 MiB", chat("x@evil.test/r", b"y" * (8 << 20)), "the server sent a stanza larger than 4 MiB"),
     ("a control byte", chat(ANN + "/phone", b"a\x01b"), "the server sent what is not well-formed XML"),
     ("bytes that are no UTF-8", chat(ANN + "/phone", b"\xff\xfe"), "the server sent what is not well-formed XML"),
 ]
@@ -166,6 +166,15 @@ async def scenario(net, undo):
         check(quib.errors().count("lost the connection") == said_before + 1, f"the loss after {what} said once")
         await answers_hi(session, f"after {what}")
         print(f"ok: {what} ends the connection, said once, and Quib is back", flush=True)
+
+    # A text longer than Quib takes: the stanza is dropped and said, the connection stays.
+    said_before = quib.errors().count("lost the connection")
+    session.write(chat("x@evil.test/r", b"y" * (8 << 20)))
+    await until(lambda: "a message from x@evil.test/r was dropped" in quib.errors(),
+                f"Quib saying it dropped the body of 8 MiB: {quib.errors()[-400:]!r}")
+    await answers_hi(session, "after a body of 8 MiB, on the same connection")
+    check(quib.errors().count("lost the connection") == said_before, "a body too long ends no connection")
+    print("ok: a body of 8 MiB is dropped, said, and the connection goes on", flush=True)
 
     # A stranger whose nickname is never told: answered, and named with the address beside the name.
     session.write(chat("x@evil.test/r", b"ty"))
