@@ -74,7 +74,8 @@ authenticate
 [[ $1 == -v ]] && exit 0
 exec "$@"
 SUDO
-chmod 755 "$work/tools/"*
+# The fakes only: a link is left alone, since chmod would change the system's program it points at.
+chmod 755 "$work/tools/dpkg-query" "$work/tools/apt-get" "$work/tools/sudo"
 chmod -R a+rwX "$work"
 
 # As a user who is not root.
