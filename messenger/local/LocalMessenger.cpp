@@ -79,6 +79,7 @@ struct LocalMessenger::Contact {
     std::shared_ptr<User> user;
     std::vector<ChatLine> lines;
     bool windowAnswers = true;
+    std::uint64_t lastHeard = 0;
 };
 
 struct LocalMessenger::Control {
@@ -144,7 +145,31 @@ void LocalMessenger::addContact(const std::u16string& name) {
     added->name = name;
     added->session = std::make_shared<Session>(this, name);
     added->user = std::make_shared<User>(this, name);
+    added->lastHeard = ++heard_;
     contacts_.emplace(name, std::move(added));
+    if (contacts_.size() >= forgetAt_) forgetQuietContacts();
+}
+
+bool LocalMessenger::forgettable(const Contact& contact) const {
+    // Only the messenger holds the session and the user: no one can tell they went.
+    return contact.windowAnswers && contact.session.use_count() == 1 && contact.user.use_count() == 1 &&
+           windowOf(contact.name) == nullptr;
+}
+
+void LocalMessenger::forgetQuietContacts() {
+    std::vector<std::pair<std::uint64_t, const std::u16string*>> quiet;
+    quiet.reserve(contacts_.size());
+    for (const auto& [name, known] : contacts_)
+        if (forgettable(*known)) quiet.emplace_back(known->lastHeard, &known->name);
+    const std::size_t excess = contacts_.size() > kContactsKept ? contacts_.size() - kContactsKept : 0;
+    const std::size_t dropped = std::min(excess, quiet.size());
+    std::nth_element(quiet.begin(), quiet.begin() + static_cast<std::ptrdiff_t>(dropped), quiet.end());
+    // Copied first: the name lives in the contact that is erased.
+    std::vector<std::u16string> names;
+    names.reserve(dropped);
+    for (std::size_t i = 0; i < dropped; ++i) names.push_back(*quiet[i].second);
+    for (const std::u16string& name : names) contacts_.erase(name);
+    forgetAt_ = std::max(2 * kContactsKept, 2 * contacts_.size());
 }
 
 bool LocalMessenger::hasContact(const std::u16string& name) const { return contact(name) != nullptr; }
@@ -177,6 +202,7 @@ std::span<const ChatLine> LocalMessenger::conversation(const std::u16string& nam
 }
 
 void LocalMessenger::remember(Contact& contact, ChatLine line) {
+    contact.lastHeard = ++heard_;
     auto& lines = contact.lines;
     lines.push_back(std::move(line));
     // Dropping the oldest half at a time keeps each line's share of the work constant.
