@@ -7,7 +7,7 @@
 //   quib_message_stream LINES [SEED] [CLEAR_EVERY] [CONTACTS]
 // CLEAR_EVERY > 0 puts a clear command after every that many messages.
 // CONTACTS > 0 has that many contacts speak in turn, each under a name of its
-// own, instead of five picked at random.
+// own of the same length ("contact 000042"), instead of five picked at random.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -86,7 +86,15 @@ int main(int argc, char** argv) {
         } else {
             text = kChat[pickChat(random)];
         }
-        const std::string from = contacts > 0 ? "contact " + std::to_string(i % contacts) : kContacts[pickContact(random)];
+        std::string from = kContacts[0];
+        if (contacts > 0) {
+            // Every name as long as every other, however many contacts there are.
+            char name[32];
+            std::snprintf(name, sizeof name, "contact %06llu", i % contacts);
+            from = name;
+        } else {
+            from = kContacts[pickContact(random)];
+        }
         out = nlohmann::json{{"from", from}, {"text", text}}.dump();
         out.push_back('\n');
         std::fwrite(out.data(), 1, out.size(), stdout);
