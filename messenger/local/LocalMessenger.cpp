@@ -128,7 +128,16 @@ void LocalMessenger::removeObserver(LocalObserver* observer) {
 
 template <class Call>
 void LocalMessenger::tell(Call call) const {
-    // A copy, so an observer may add or remove observers while being told.
+    // A copy, so an observer may add or remove observers while being told; the
+    // few there usually are are copied onto the stack, as this runs for every line.
+    constexpr std::size_t kOnStack = 4;
+    if (observers_.size() <= kOnStack) {
+        std::array<LocalObserver*, kOnStack> few{};
+        const std::size_t count = observers_.size();
+        std::copy(observers_.begin(), observers_.end(), few.begin());
+        for (std::size_t i = 0; i < count; ++i) call(*few[i]);
+        return;
+    }
     const std::vector<LocalObserver*> observers = observers_;
     for (LocalObserver* observer : observers) call(*observer);
 }
