@@ -228,7 +228,8 @@ Outcome LocalMessenger::contactSends(const std::u16string& name, const std::u16s
     // Held here as well, so the objects outlive the event whatever the handler keeps.
     const std::shared_ptr<ImSession> session = sender->session;
     const std::shared_ptr<MessengerUser> user = sender->user;
-    const std::u16string header(kIncomingHeader);
+    // The same header comes with every text: made once.
+    static const std::u16string header(kIncomingHeader);
     bool enableDefault = true;
     return handler_->MSN_OnTextReceived(session, user, header, &text, &enableDefault);
 }
