@@ -48,6 +48,7 @@ from finch_e2e import Contact, Network, check  # noqa: E402
 import idle_probe  # noqa: E402
 import round_trips  # noqa: E402
 
+LOGS = ("finch.log", "prosody.log")  # what a failed run shows of its Finch
 ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
 UNANSWERED = "Hi"               # a message Quib does not answer
 PURPLE_INTERFACE = "im.pidgin.purple.PurpleInterface"
@@ -165,9 +166,14 @@ class Finch:
         await harness.conversation_open(self.net, self.contact)
         return self
 
-    async def __aexit__(self, *_):
+    async def __aexit__(self, failed, *_):
         self.contact.disconnect()
         self.net.stop()
+        if failed:
+            # The run shows the logs of its own folder when it fails: this turn's.
+            for name in LOGS:
+                if os.path.exists(os.path.join(self.root, name)):
+                    shutil.copy(os.path.join(self.root, name), os.path.join(os.path.dirname(self.root), name))
 
 
 async def measure(root, subjects, monitor):
@@ -253,4 +259,4 @@ async def run(root):
 
 
 if __name__ == "__main__":
-    round_trips.main("quib-bench-finch-", run, ("finch.log", "prosody.log"))
+    round_trips.main("quib-bench-finch-", run, LOGS)
