@@ -60,12 +60,12 @@ void appendString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-// How many leading units of the text are ASCII that needs no escape, the
-// most of any text, copied into out as bytes as they are counted.
-std::size_t copyPlain(const char16_t* text, std::size_t size, char* out) {
+// How many leading units of the text are ASCII that needs no escape (a blank
+// to DEL, no quote or backslash): the most of any text.
+std::size_t plainRun(const char16_t* text, std::size_t size) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Eight units at a time: each at least a blank, at most DEL, and no quote or backslash.
+    // Eight units at a time.
     const __m128i zero = _mm_setzero_si128();
     const __m128i del = _mm_set1_epi16(0x7F);
     const __m128i blank = _mm_set1_epi16(0x20);
@@ -76,18 +76,25 @@ std::size_t copyPlain(const char16_t* text, std::size_t size, char* out) {
         std::memcpy(&units, text + i, sizeof units);
         const __m128i beyond = _mm_or_si128(_mm_subs_epu16(units, del), _mm_subs_epu16(blank, units));
         const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash));
-        const __m128i plain = _mm_cmpeq_epi16(_mm_or_si128(beyond, special), zero);
-        if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(beyond, special), zero)) != 0xFFFF) break;
+    }
+#endif
+    while (i < size && text[i] < 0x80 && !escaped(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
+// The units, all ASCII, as bytes.
+void narrow(const char16_t* text, std::size_t size, char* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= size; i += 8) {
+        __m128i units;
+        std::memcpy(&units, text + i, sizeof units);
         const __m128i bytes = _mm_packus_epi16(units, units);
         std::memcpy(out + i, &bytes, 8);
     }
 #endif
-    for (; i < size; ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0x80 || escaped(static_cast<unsigned char>(unit))) break;
-        out[i] = static_cast<char>(unit);
-    }
-    return i;
+    for (; i < size; ++i) out[i] = static_cast<char>(text[i]);
 }
 
 // A JSON string of a core text, in one pass. Whatever comes from UTF-16 is
@@ -96,11 +103,12 @@ std::size_t copyPlain(const char16_t* text, std::size_t size, char* out) {
 void appendString(std::string& out, std::u16string_view text) {
     out.push_back('"');
     while (!text.empty()) {
-        // Room for the whole text as plain bytes; what is not plain is appended after.
+        // Counted first, so that the room made is the run's alone: a text of
+        // short runs between other units costs as many bytes as it writes.
+        const std::size_t run = plainRun(text.data(), text.size());
         const std::size_t at = out.size();
-        out.resize(at + text.size());
-        const std::size_t run = copyPlain(text.data(), text.size(), out.data() + at);
         out.resize(at + run);
+        narrow(text.data(), run, out.data() + at);
         text.remove_prefix(run);
         if (text.empty()) break;
         if (text[0] < 0x80) {
