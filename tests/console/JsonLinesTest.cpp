@@ -245,8 +245,9 @@ TEST(JsonEventsOutput, TextsFromUtf16AreEscapedAsTheirUtf8IsDumped) {
 
 TEST(JsonEventsOutput, EveryKindOfUnitIsEscapedWhereverItStandsInARun) {
     // Plain ASCII is copied by blocks: each unit that ends a block's run, at each place in and across blocks.
-    const std::u16string odd[] = {u"\"", u"\\", units({0x01}), u"\n", units({0x1F}), units({0x7F}), units({0x80}),
-                                  u"\u00e9", units({0x20AC}), units({0xD83D, 0xDE00}), units({0xD800}), units({0xDC00})};
+    const std::u16string odd[] = {u"\"",          u"\\",          units({0x01}),          u"\n",
+                                  units({0x1F}),  units({0x7F}),  units({0x80}),          u"\u00e9",
+                                  units({0x20AC}), units({0xD83D, 0xDE00}), units({0xD800}), units({0xDC00})};
     for (const std::u16string& unit : odd) {
         for (std::size_t before = 0; before < 20; ++before) {
             const std::u16string text = std::u16string(before, u'a') + unit + std::u16string(19 - before, u'b');
