@@ -160,7 +160,7 @@ void ConsoleSession::emotionSet(std::int16_t level) { tellMood(level); }
 void ConsoleSession::tellMood(std::int16_t level) {
     std::optional<MoodPicture> picture;
     if (drawing_.fills == 2 && drawing_.caption)
-        picture = MoodPicture{*drawing_.caption, drawing_.barTop, drawing_.barBottom, drawing_.fillTop,
+        picture = MoodPicture{std::move(*drawing_.caption), drawing_.barTop, drawing_.barBottom, drawing_.fillTop,
                               drawing_.colour};
     drawing_ = {};
     sink_.mood(level, picture);

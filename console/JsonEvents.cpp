@@ -4,6 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/Utf.h"
 #include "emotion/Emotion.h"
@@ -55,19 +60,55 @@ void appendString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+// How many leading units of the text are ASCII that needs no escape (a blank
+// to DEL, no quote or backslash): the most of any text.
+std::size_t plainRun(const char16_t* text, std::size_t size) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i del = _mm_set1_epi16(0x7F);
+    const __m128i blank = _mm_set1_epi16(0x20);
+    const __m128i quote = _mm_set1_epi16('"');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    for (; i + 8 <= size; i += 8) {
+        __m128i units;
+        std::memcpy(&units, text + i, sizeof units);
+        const __m128i beyond = _mm_or_si128(_mm_subs_epu16(units, del), _mm_subs_epu16(blank, units));
+        const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(beyond, special), zero)) != 0xFFFF) break;
+    }
+#endif
+    while (i < size && text[i] < 0x80 && !escaped(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
+// The units, all ASCII, as bytes.
+void narrow(const char16_t* text, std::size_t size, char* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= size; i += 8) {
+        __m128i units;
+        std::memcpy(&units, text + i, sizeof units);
+        const __m128i bytes = _mm_packus_epi16(units, units);
+        std::memcpy(out + i, &bytes, 8);
+    }
+#endif
+    for (; i < size; ++i) out[i] = static_cast<char>(text[i]);
+}
+
 // A JSON string of a core text, in one pass. Whatever comes from UTF-16 is
 // well-formed (a lone surrogate leaves as U+FFFD), so unlike bytes from
 // outside it needs no second look once encoded.
 void appendString(std::string& out, std::u16string_view text) {
     out.push_back('"');
     while (!text.empty()) {
-        // ASCII that needs no escape, by far the most of any text, a run at a time.
-        std::size_t run = 0;
-        while (run < text.size() && text[run] < 0x80 && !escaped(static_cast<unsigned char>(text[run]))) ++run;
+        // Counted first, so that the room made is the run's alone: a text of
+        // short runs between other units costs as many bytes as it writes.
+        const std::size_t run = plainRun(text.data(), text.size());
         const std::size_t at = out.size();
         out.resize(at + run);
-        std::transform(text.data(), text.data() + run, out.data() + at,
-                       [](char16_t unit) { return static_cast<char>(unit); });
+        narrow(text.data(), run, out.data() + at);
         text.remove_prefix(run);
         if (text.empty()) break;
         if (text[0] < 0x80) {
@@ -86,19 +127,11 @@ void appendString(std::string& out, std::u16string_view text) {
 
 }  // namespace
 
-void JsonEvents::begin(std::string_view event) {
-    line_.clear();
-    line_ += "{\"event\":\"";
-    line_ += event;
-    line_.push_back('"');
-}
+// {"event":"NAME" ; the event's opening is written out whole at each call.
+void JsonEvents::begin(std::string_view opening) { line_.assign(opening); }
 
-// ,"KEY": ; keys are plain ASCII names.
-void JsonEvents::key(std::string_view name) {
-    line_ += ",\"";
-    line_ += name;
-    line_ += "\":";
-}
+// ,"KEY": ; written out whole at each call: plain ASCII names.
+void JsonEvents::key(std::string_view separatorAndName) { line_.append(separatorAndName); }
 
 void JsonEvents::text(std::u16string_view text) { appendString(line_, text); }
 
@@ -114,40 +147,40 @@ void JsonEvents::finish() {
 }
 
 void JsonEvents::nickname(const std::u16string& text) {
-    begin("nickname");
-    key("text");
+    begin(R"({"event":"nickname")");
+    key(R"(,"text":)");
     this->text(text);
     finish();
 }
 
 void JsonEvents::status(StatusCode code) {
-    begin("status");
-    key("code");
+    begin(R"({"event":"status")");
+    key(R"(,"code":)");
     number(static_cast<std::int32_t>(code));
     finish();
 }
 
 void JsonEvents::typed(const std::u16string&, const std::u16string& text) {
-    begin("typed");
-    key("text");
+    begin(R"({"event":"typed")");
+    key(R"(,"text":)");
     this->text(text);
     finish();
 }
 
 void JsonEvents::said(const std::u16string& to, const std::u16string& text) {
-    begin("said");
-    key("to");
+    begin(R"({"event":"said")");
+    key(R"(,"to":)");
     this->text(to);
-    key("text");
+    key(R"(,"text":)");
     this->text(text);
     finish();
 }
 
 void JsonEvents::sent(const std::u16string& to, const std::u16string& header, const std::u16string& text) {
-    begin("sent");
-    key("to");
+    begin(R"({"event":"sent")");
+    key(R"(,"to":)");
     this->text(to);
-    key("header");
+    key(R"(,"header":)");
     // Every reply carries the same header, so its escaped form is kept. The
     // header is compared with std::equal, which compares the code units as one
     // block of memory; the string's own == compares them one at a time, which
@@ -158,54 +191,65 @@ void JsonEvents::sent(const std::u16string& to, const std::u16string& header, co
         appendString(headerJson_, header);
     }
     line_ += headerJson_;
-    key("text");
+    key(R"(,"text":)");
     this->text(text);
     finish();
 }
 
 void JsonEvents::skipped(const std::u16string& from, HoldReason reason) {
-    begin("skipped");
-    key("from");
+    begin(R"({"event":"skipped")");
+    key(R"(,"from":)");
     text(from);
-    key("reason");
+    key(R"(,"reason":)");
     appendString(line_, holdReasonName(reason));
     finish();
 }
 
 void JsonEvents::muted(const std::u16string& contact, bool muted) {
-    begin(muted ? "muted" : "unmuted");
-    key("contact");
+    begin(muted ? R"({"event":"muted")" : R"({"event":"unmuted")");
+    key(R"(,"contact":)");
     text(contact);
     finish();
 }
 
 void JsonEvents::logged(std::u16string_view line) {
-    begin("log");
-    key("line");
+    begin(R"({"event":"log")");
+    key(R"(,"line":)");
     text(line);
     finish();
 }
 
 void JsonEvents::cleared() {
-    begin("cleared");
+    begin(R"({"event":"cleared")");
     finish();
 }
 
 void JsonEvents::mood(std::int16_t level, const std::optional<MoodPicture>& picture) {
-    begin("mood");
-    key("level");
+    // The mood walks over a few thousand levels, each shown the same way every
+    // time: the line is kept by level and written again when all it shows is the same.
+    MoodLine& kept = moods_[static_cast<std::uint16_t>(level) % moods_.size()];
+    const long fillTop = picture ? std::lround(picture->fillTop) : 0;
+    if (kept.known && kept.level == level && kept.redrawn == picture.has_value() &&
+        (!picture || (kept.fillTop == fillTop && kept.colour == picture->colour &&
+                      std::equal(kept.caption.begin(), kept.caption.end(), picture->caption.begin(),
+                                 picture->caption.end())))) {
+        out_.write(kept.bytes.data(), static_cast<std::streamsize>(kept.bytes.size()));
+        return;
+    }
+    begin(R"({"event":"mood")");
+    key(R"(,"level":)");
     number(level);
-    key("redrawn");
+    key(R"(,"redrawn":)");
     line_ += picture ? "true" : "false";
     if (picture) {
-        key("word");
+        key(R"(,"word":)");
         appendString(line_, DescEmot(level));
-        key("caption");
+        key(R"(,"caption":)");
         text(picture->caption);
         // The fill top is the bar's top plus a whole offset, so it is whole itself.
-        key("fillTop");
-        number(std::lround(picture->fillTop));
-        key("color");
+        key(R"(,"fillTop":)");
+        number(fillTop);
+        key(R"(,"color":)");
         line_.push_back('[');
         number(picture->colour.red);
         line_.push_back(',');
@@ -215,11 +259,18 @@ void JsonEvents::mood(std::int16_t level, const std::optional<MoodPicture>& pict
         line_.push_back(']');
     }
     finish();
+    kept.known = true;
+    kept.level = level;
+    kept.redrawn = picture.has_value();
+    kept.fillTop = fillTop;
+    kept.colour = picture ? picture->colour : Rgb{};
+    kept.caption = picture ? picture->caption : std::u16string();
+    kept.bytes = line_;
 }
 
 void JsonEvents::error(std::string_view message) {
-    begin("error");
-    key("message");
+    begin(R"({"event":"error")");
+    key(R"(,"message":)");
     appendString(line_, message);
     finish();
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/EventSink.h"
 
@@ -29,8 +30,8 @@ public:
     void note(std::string_view) override {}
 
 private:
-    void begin(std::string_view event);
-    void key(std::string_view name);
+    void begin(std::string_view opening);
+    void key(std::string_view separatorAndName);
     void text(std::u16string_view text);
     void number(long long value);
     void finish();
@@ -39,6 +40,18 @@ private:
     std::string line_;  // the line being written, kept for its capacity
     std::u16string headerText_;
     std::string headerJson_;
+    // Mood lines already written, by level: a level's slot holds its latest.
+    struct MoodLine {
+        bool known = false;
+        std::int16_t level = 0;
+        bool redrawn = false;
+        long fillTop = 0;
+        Rgb colour;
+        std::u16string caption;
+        std::string bytes;
+    };
+    std::vector<MoodLine> moods_ = std::vector<MoodLine>(kMoodLinesKept);
+    static constexpr std::size_t kMoodLinesKept = 8192;
 };
 
 }  // namespace quib::console

@@ -1,11 +1,16 @@
 #include "console/JsonInput.h"
 
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/Utf.h"
 #include "console/ContactName.h"
@@ -37,10 +42,12 @@ public:
         slot_ = nullptr;
         if (fault_) return;
         if (name == "contact" && !contactFault_) contactFault_ = joined({"unknown field ", inQuotes(name)});
-        std::optional<std::string>* const slot = name == "from"      ? &from_
-                                                 : name == "text"    ? &text_
-                                                 : name == "command" ? &command_
-                                                 : name == "contact" ? &contact_
+        // The slot's name is one of these literals, so it outlives the reader's key.
+        std::string_view known;
+        std::optional<std::string>* const slot = name == "from"      ? (known = "from", &from_)
+                                                 : name == "text"    ? (known = "text", &text_)
+                                                 : name == "command" ? (known = "command", &command_)
+                                                 : name == "contact" ? (known = "contact", &contact_)
                                                                      : nullptr;
         if (slot == nullptr) {
             fault_ = joined({"unknown field ", inQuotes(name)});
@@ -48,7 +55,7 @@ public:
             fault_ = joined({"field ", inQuotes(name), " given twice"});
         } else {
             slot_ = slot;
-            slotName_ = name;
+            slotName_ = known;
         }
     }
     // The value of the field named last: its text, or nothing when it is no string.
@@ -68,7 +75,7 @@ private:
     std::optional<std::string> command_;
     std::optional<std::string> contact_;
     std::optional<std::string>* slot_ = nullptr;  // the field whose value comes next
-    std::string slotName_;
+    std::string_view slotName_;
     std::optional<std::string> fault_;
     // The fault "contact" is on a line that is no mute or unmute command.
     std::optional<std::string> contactFault_;
@@ -183,6 +190,38 @@ private:
     std::string padded_;  // the line and the padding simdjson reads past its end
 };
 
+// A field's text in UTF-16, as fromUtf8 makes it: its ASCII, the most of any
+// text, widened sixteen bytes at a time. An ASCII byte is never part of a
+// longer sequence, so the rest, from the first byte that is not, reads alike
+// on its own.
+std::u16string widened(std::string_view text) {
+    std::size_t ascii = 0;
+#if defined(__SSE2__)
+    for (; ascii + 16 <= text.size(); ascii += 16) {
+        __m128i bytes;
+        std::memcpy(&bytes, text.data() + ascii, sizeof bytes);
+        if (_mm_movemask_epi8(bytes) != 0) break;
+    }
+#endif
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    std::u16string out(ascii, u'\0');
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= ascii; i += 16) {
+        __m128i bytes;
+        std::memcpy(&bytes, text.data() + i, sizeof bytes);
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+        std::memcpy(out.data() + i, &low, sizeof low);
+        std::memcpy(out.data() + i + 8, &high, sizeof high);
+    }
+#endif
+    for (; i < ascii; ++i) out[i] = static_cast<char16_t>(text[i]);
+    if (ascii < text.size()) out += fromUtf8(text.substr(ascii));
+    return out;
+}
+
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 Command Fields::command() {
@@ -193,8 +232,8 @@ Command Fields::command() {
         if (from_ || text_) return NotUnderstood{joined({"\"", *command_, "\" takes no other field than \"contact\""})};
         if (!contact_) return NotUnderstood{"missing field \"contact\""};
         if (contact_->empty()) return NotUnderstood{"\"contact\" must name a contact"};
-        if (*command_ == "mute") return Mute{fromUtf8(*contact_)};
-        return Unmute{fromUtf8(*contact_)};
+        if (*command_ == "mute") return Mute{widened(*contact_)};
+        return Unmute{widened(*contact_)};
     }
     if (command_) {
         if (from_ || text_) return NotUnderstood{"\"command\" takes no other field"};
@@ -211,7 +250,7 @@ Command Fields::command() {
             case ContactNameFault::HoldsNul: return NotUnderstood{"\"from\" must not hold a NUL character"};
         }
     }
-    return ContactSends{fromUtf8(*from_), fromUtf8(*text_)};
+    return ContactSends{widened(*from_), widened(*text_)};
 }
 
 int hexValue(char c) {

@@ -55,7 +55,14 @@ Rgb fillColour(std::int16_t level) {
 }
 
 std::u16string statLevelCaption(std::int16_t level) {
-    return u"Quib's is " + fromAscii(DescEmot(level));
+    // Made in one piece: the caption is redrawn with every mood.
+    constexpr std::u16string_view kLead = u"Quib's is ";
+    const std::string_view word = DescEmot(level);
+    std::u16string caption;
+    caption.reserve(kLead.size() + word.size());
+    caption.append(kLead);
+    caption.append(word.begin(), word.end());
+    return caption;
 }
 
 Outcome showemotion(std::int16_t level, BarCanvas& canvas) {

@@ -15,19 +15,24 @@ Result<std::u16string> senderName(MessengerUser* user) {
 }
 
 Outcome send(const ReplyRule& rule, ImSession* session, MessengerUser* user) {
-    std::u16string text;
+    // A fixed reply is sent as the row holds it, without a copy.
+    const std::u16string* text = &rule.reply;
+    std::u16string named;
     switch (rule.form) {
-        case ReplyForm::Fixed: text = rule.reply; break;
+        case ReplyForm::Fixed: break;
         case ReplyForm::NameAfter:
         case ReplyForm::NameBefore: {
             auto name = senderName(user);
             if (!name) return name.outcome();
-            text = rule.form == ReplyForm::NameAfter ? rule.reply + name.value() : name.value() + rule.reply;
+            named = rule.form == ReplyForm::NameAfter ? rule.reply + name.value() : name.value() + rule.reply;
+            text = &named;
             break;
         }
     }
     if (session == nullptr) return Outcome::failure("no session");
-    return session->sendText(std::u16string(MessageHeader), text);
+    // Every reply carries the same header: made once.
+    static const std::u16string header(MessageHeader);
+    return session->sendText(header, *text);
 }
 
 Outcome log(const ReplyRule& rule, MessengerUser* user, DispatcherHost& host) {

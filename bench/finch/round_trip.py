@@ -2,7 +2,9 @@
 the least program that answers on the same bus (quib_minimal_responder), for
 an answering plugin inside Finch itself (the anchor: no bus, no second
 process) and for quib-console and quib (offscreen and, when DISPLAY is set, on
-the X server), by turns in the same run, each round's median kept; the D-Bus calls each makes per answered and per
+the X server), by turns in the same run, each round's median kept; each
+subject's turn on a Finch of its own, just started, since a Finch that has
+answered slows down for whoever comes next; the D-Bus calls each makes per answered and per
 unanswered message, counted by dbus-monitor on the private bus; and what quib
 does over an idle stretch on Finch, each Quib on its own (one runs beside a
 client).
@@ -46,6 +48,7 @@ from finch_e2e import Contact, Network, check  # noqa: E402
 import idle_probe  # noqa: E402
 import round_trips  # noqa: E402
 
+LOGS = ("finch.log", "prosody.log")  # what a failed run shows of its Finch
 ASKED, REPLY = "hi", "Hello "   # a message Quib answers, and its answer
 UNANSWERED = "Hi"               # a message Quib does not answer
 PURPLE_INTERFACE = "im.pidgin.purple.PurpleInterface"
@@ -70,9 +73,7 @@ class PluginSubject:
 
     name = "plugin"
     process = None
-
-    def __init__(self, net):
-        self.net = net
+    net = None  # the Finch of the turn
 
     async def start(self, contact):
         self.net.call("PurplePrefsSetBool", PLUGIN_ANSWERING, 1)
@@ -150,62 +151,87 @@ async def unanswered_round(subject, contact, monitor, messages):
     return monitor.purple_calls(start, time.time())
 
 
-async def measure(net, contact, subjects, monitor):
+class Finch:
+    """A network of its own (prosody, Finch with the plugin loaded, the contact) for one subject's turn."""
+
+    def __init__(self, root, name):
+        self.root = os.path.join(root, name)
+        os.makedirs(self.root)
+        self.net = Network(self.root)
+        self.contact = Contact(self.net.port)
+
+    async def __aenter__(self):
+        if OPTIONS.plugin:
+            load_plugin(self.net, OPTIONS.plugin)
+        await harness.conversation_open(self.net, self.contact)
+        return self
+
+    async def __aexit__(self, failed, *_):
+        self.contact.disconnect()
+        self.net.stop()
+        if failed:
+            # The run shows the logs of its own folder when it fails: this turn's.
+            for name in LOGS:
+                if os.path.exists(os.path.join(self.root, name)):
+                    shutil.copy(os.path.join(self.root, name), os.path.join(os.path.dirname(self.root), name))
+
+
+async def measure(root, subjects, monitor):
     result = {s.name: {"round_medians_ms": [], "calls_answered": 0, "answered": 0, "calls_pair": 0, "pairs": 0}
               for s in subjects}
     for turn in range(OPTIONS.rounds):
         for subject in round_trips.rotated(subjects, turn):
-            await subject.start(contact)
-            try:
-                await answered_round(subject, contact, monitor, 10)  # untimed: caches and the connection warm
-                await asyncio.sleep(0.3)
-                times, calls = await answered_round(subject, contact, monitor, OPTIONS.messages)
-                entry = result[subject.name]
-                entry["round_medians_ms"].append(statistics.median(times) * 1e3)
-                entry["calls_answered"] += calls
-                entry["answered"] += OPTIONS.messages
-                if subject.name not in ("responder", "plugin") and OPTIONS.unanswered:
-                    entry["calls_pair"] += await unanswered_round(subject, contact, monitor, OPTIONS.unanswered)
-                    entry["pairs"] += OPTIONS.unanswered
-            finally:
-                await subject.stop()
+            async with Finch(root, f"round{turn}-{subject.name.replace(', ', '-')}") as finch:
+                net, contact = finch.net, finch.contact
+                subject.net = net
+                await subject.start(contact)
+                try:
+                    await answered_round(subject, contact, monitor, 10)  # untimed: caches and the connection warm
+                    await asyncio.sleep(0.3)
+                    times, calls = await answered_round(subject, contact, monitor, OPTIONS.messages)
+                    entry = result[subject.name]
+                    entry["round_medians_ms"].append(statistics.median(times) * 1e3)
+                    entry["calls_answered"] += calls
+                    entry["answered"] += OPTIONS.messages
+                    if subject.name not in ("responder", "plugin") and OPTIONS.unanswered:
+                        entry["calls_pair"] += await unanswered_round(subject, contact, monitor, OPTIONS.unanswered)
+                        entry["pairs"] += OPTIONS.unanswered
+                finally:
+                    await subject.stop()
     out = {}
     for name, entry in result.items():
         answered = entry["calls_answered"] / entry["answered"]
         rounds = entry["round_medians_ms"]
         out[name] = {"median_ms": statistics.median(rounds), "least_ms": min(rounds), "most_ms": max(rounds),
-                     "messages": entry["answered"], "calls_per_answered": answered}
+                     "rounds_ms": rounds, "messages": entry["answered"], "calls_per_answered": answered}
         if entry["pairs"]:
             out[name]["calls_per_unanswered"] = entry["calls_pair"] / entry["pairs"] - answered
     return out
 
 
-async def idle(contact, subjects):
-    """Every subject in turn, since one Quib runs beside a client: started alone, greeting and answering once,
-    then watched over an idle stretch of its own."""
+async def idle(root, subjects):
+    """Every subject in turn, since one Quib runs beside a client: started alone on a Finch of its own, greeting
+    and answering once, then watched over an idle stretch of its own."""
     out = {}
     loop = asyncio.get_running_loop()
     for subject in subjects:
-        await subject.start(contact)
-        try:
-            contact.say(ASKED)
-            await contact.next_message("a reply before the idle stretch")
-            await asyncio.sleep(1.0)
-            out[subject.name] = await loop.run_in_executor(None, idle_probe.idle, subject.process.pid, OPTIONS.idle)
-        finally:
-            await subject.stop()
+        async with Finch(root, f"idle-{subject.name.replace(', ', '-')}") as finch:
+            contact = finch.contact
+            await subject.start(contact)
+            try:
+                contact.say(ASKED)
+                await contact.next_message("a reply before the idle stretch")
+                await asyncio.sleep(1.0)
+                out[subject.name] = await loop.run_in_executor(None, idle_probe.idle, subject.process.pid,
+                                                               OPTIONS.idle)
+            finally:
+                await subject.stop()
     return out
 
 
 async def run(root):
-    net = Network(root)
-    contact = Contact(net.port)
     monitor = None
     try:
-        if OPTIONS.plugin:
-            load_plugin(net, OPTIONS.plugin)
-        await harness.conversation_open(net, contact)
-
         runtime = os.path.join(root, "runtime")
         os.makedirs(runtime, mode=0o700)
         base = dict(os.environ, XDG_RUNTIME_DIR=runtime)
@@ -219,20 +245,18 @@ async def run(root):
                     logs / "quib.log"),
         ]
         if OPTIONS.plugin:
-            subjects.insert(1, PluginSubject(net))
+            subjects.insert(1, PluginSubject())
         if os.environ.get("DISPLAY"):
             subjects.append(Subject("quib, Xvfb", [OPTIONS.quib, "--messenger", "purple"],
                                     dict(base, QT_QPA_PLATFORM="xcb"), "attached", logs / "quib-xvfb.log"))
         monitor = Monitor(os.path.join(root, "calls.tsv"))
-        result = {"round_trip": await measure(net, contact, subjects, monitor)}
-        result["idle"] = await idle(contact, [s for s in subjects if s.name not in ("responder", "plugin")])
+        result = {"round_trip": await measure(root, subjects, monitor)}
+        result["idle"] = await idle(root, [s for s in subjects if s.name not in ("responder", "plugin")])
         return result
     finally:
         if monitor:
             monitor.stop()
-        contact.disconnect()
-        net.stop()
 
 
 if __name__ == "__main__":
-    round_trips.main("quib-bench-finch-", run, ("finch.log", "prosody.log"))
+    round_trips.main("quib-bench-finch-", run, LOGS)

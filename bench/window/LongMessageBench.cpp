@@ -1,16 +1,19 @@
 // A long message in the built-in messenger's conversation window, and what it
-// costs every message after it: each "hi" from the contact timed with a short
-// history, then the long message itself, then each later "hi" while the long
-// one is still in the history. The window is built and shown as the program
-// shows it, in Quib's face.
+// costs every message after it: each "hi" from the contact timed first as the
+// conversation's first messages, then with a long history of short lines (the
+// cost of a message once the conversation is under way), then the long
+// message itself, then each later "hi" while the long one is still in the
+// history. The window is built and shown as the program shows it, in Quib's
+// face.
 //
 //   PROGRAM [BYTES [SPACED [LATER]]]
 //     BYTES   the long message's length (ASCII, so as many characters); 1 MiB
 //     SPACED  1: words and blanks, 0: one word without a blank; 1
-//     LATER   how many "hi" are timed before and after it; 60
+//     LATER   how many "hi" are timed first, before and after it; 60
 //
 // Prints one JSON object: the processor time in microseconds of showing the
-// long message, and the median and the largest of the "hi" before and after,
+// long message, and the median and the largest of the first "hi", those
+// before the long message and those after it,
 // each from the change to the window idle with its pixels handed over. Also
 // whether the history showed its last line after every message: a view that
 // stopped following would look cheap for drawing nothing new.
@@ -66,6 +69,9 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
+// Short messages said, untimed, between the first ones timed and those before the long one.
+constexpr int kUntilUnderWay = 200;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::size_t bytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024 * 1024;
@@ -94,15 +100,18 @@ int main(int argc, char** argv) {
     };
 
     quib::bench::settle();
-    for (int i = 0; i < 20; ++i) say(u"hi");  // warm
-    std::vector<double> before, after;
+    std::vector<double> first, before, after;
+    for (int i = 0; i < later; ++i) first.push_back(say(u"hi"));
+    // Well past the first screens of the conversation: the history is long.
+    for (int i = 0; i < kUntilUnderWay; ++i) say(u"hi");
     for (int i = 0; i < later; ++i) before.push_back(say(u"hi"));
     const double shown = say(longText(bytes, spaced));
     for (int i = 0; i < later; ++i) after.push_back(say(u"hi"));
 
-    std::printf("{\"bytes\": %zu, \"spaced\": %s, \"long_us\": %.1f, \"hi_before_us\": [%.1f, %.1f], "
-                "\"hi_after_us\": [%.1f, %.1f], \"followed\": %s}\n",
-                bytes, spaced ? "true" : "false", shown, median(before),
+    std::printf("{\"bytes\": %zu, \"spaced\": %s, \"long_us\": %.1f, \"hi_first_us\": [%.1f, %.1f], "
+                "\"hi_before_us\": [%.1f, %.1f], \"hi_after_us\": [%.1f, %.1f], \"followed\": %s}\n",
+                bytes, spaced ? "true" : "false", shown, median(first), *std::max_element(first.begin(), first.end()),
+                median(before),
                 *std::max_element(before.begin(), before.end()), median(after),
                 *std::max_element(after.begin(), after.end()), followed ? "true" : "false");
     return 0;

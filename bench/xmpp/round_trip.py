@@ -84,6 +84,7 @@ async def measure(contact, subjects):
             finally:
                 await subject.stop(contact)
     return {name: {"median_ms": statistics.median(rounds), "least_ms": min(rounds), "most_ms": max(rounds),
+                   "rounds_ms": rounds,
                    "messages": len(rounds) * OPTIONS.messages} for name, rounds in result.items()}
 
 

@@ -79,6 +79,7 @@ struct LocalMessenger::Contact {
     std::shared_ptr<User> user;
     std::vector<ChatLine> lines;
     bool windowAnswers = true;
+    std::uint64_t lastHeard = 0;
 };
 
 struct LocalMessenger::Control {
@@ -127,7 +128,16 @@ void LocalMessenger::removeObserver(LocalObserver* observer) {
 
 template <class Call>
 void LocalMessenger::tell(Call call) const {
-    // A copy, so an observer may add or remove observers while being told.
+    // A copy, so an observer may add or remove observers while being told; the
+    // few there usually are are copied onto the stack, as this runs for every line.
+    constexpr std::size_t kOnStack = 4;
+    if (observers_.size() <= kOnStack) {
+        std::array<LocalObserver*, kOnStack> few{};
+        const std::size_t count = observers_.size();
+        std::copy(observers_.begin(), observers_.end(), few.begin());
+        for (std::size_t i = 0; i < count; ++i) call(*few[i]);
+        return;
+    }
     const std::vector<LocalObserver*> observers = observers_;
     for (LocalObserver* observer : observers) call(*observer);
 }
@@ -144,7 +154,31 @@ void LocalMessenger::addContact(const std::u16string& name) {
     added->name = name;
     added->session = std::make_shared<Session>(this, name);
     added->user = std::make_shared<User>(this, name);
+    added->lastHeard = ++heard_;
     contacts_.emplace(name, std::move(added));
+    if (contacts_.size() >= forgetAt_) forgetQuietContacts();
+}
+
+bool LocalMessenger::forgettable(const Contact& contact) const {
+    // Only the messenger holds the session and the user: no one can tell they went.
+    return contact.windowAnswers && contact.session.use_count() == 1 && contact.user.use_count() == 1 &&
+           windowOf(contact.name) == nullptr;
+}
+
+void LocalMessenger::forgetQuietContacts() {
+    std::vector<std::pair<std::uint64_t, const std::u16string*>> quiet;
+    quiet.reserve(contacts_.size());
+    for (const auto& [name, known] : contacts_)
+        if (forgettable(*known)) quiet.emplace_back(known->lastHeard, &known->name);
+    const std::size_t excess = contacts_.size() > kContactsKept ? contacts_.size() - kContactsKept : 0;
+    const std::size_t dropped = std::min(excess, quiet.size());
+    std::nth_element(quiet.begin(), quiet.begin() + static_cast<std::ptrdiff_t>(dropped), quiet.end());
+    // Copied first: the name lives in the contact that is erased.
+    std::vector<std::u16string> names;
+    names.reserve(dropped);
+    for (std::size_t i = 0; i < dropped; ++i) names.push_back(*quiet[i].second);
+    for (const std::u16string& name : names) contacts_.erase(name);
+    forgetAt_ = std::max(2 * kContactsKept, 2 * contacts_.size());
 }
 
 bool LocalMessenger::hasContact(const std::u16string& name) const { return contact(name) != nullptr; }
@@ -177,6 +211,7 @@ std::span<const ChatLine> LocalMessenger::conversation(const std::u16string& nam
 }
 
 void LocalMessenger::remember(Contact& contact, ChatLine line) {
+    contact.lastHeard = ++heard_;
     auto& lines = contact.lines;
     lines.push_back(std::move(line));
     // Dropping the oldest half at a time keeps each line's share of the work constant.
@@ -193,7 +228,8 @@ Outcome LocalMessenger::contactSends(const std::u16string& name, const std::u16s
     // Held here as well, so the objects outlive the event whatever the handler keeps.
     const std::shared_ptr<ImSession> session = sender->session;
     const std::shared_ptr<MessengerUser> user = sender->user;
-    const std::u16string header(kIncomingHeader);
+    // The same header comes with every text: made once.
+    static const std::u16string header(kIncomingHeader);
     bool enableDefault = true;
     return handler_->MSN_OnTextReceived(session, user, header, &text, &enableDefault);
 }

@@ -138,7 +138,15 @@ public:
     void removeObserver(LocalObserver* observer);
 
     // Adds a contact with a session of its own; a known name is left as it is.
+    // A messenger that hears from ever new contacts must not grow without end:
+    // once it holds twice kContactsKept, the contacts heard from least recently
+    // are forgotten until kContactsKept are left, but never one whose
+    // conversation window is open, whose window was made not to answer, or
+    // whose session or user someone still holds. A forgotten contact comes
+    // back as new when added again, with an empty conversation.
     void addContact(const std::u16string& name);
+    static constexpr std::size_t kContactsKept = 1000;
+    std::size_t contactCount() const { return contacts_.size(); }
     bool hasContact(const std::u16string& name) const;
     // Null for an unknown contact.
     std::shared_ptr<ImSession> session(const std::u16string& name);
@@ -205,7 +213,10 @@ private:
     friend class Session;
     friend class User;
 
-    static void remember(Contact& contact, ChatLine line);
+    void remember(Contact& contact, ChatLine line);
+    // Forgets the contacts heard from least recently that nothing else holds.
+    void forgetQuietContacts();
+    bool forgettable(const Contact& contact) const;
     Outcome sendFrom(const std::u16string& contact, const std::u16string& header, const std::u16string& text);
     Result<std::u16string> nameOf(const std::u16string& contact) const;
 
@@ -232,6 +243,12 @@ private:
     std::unordered_map<std::u16string, std::unique_ptr<Contact>> contacts_;
     std::vector<std::unique_ptr<Window>> windows_;  // in the order opened
     std::uint64_t nextHandle_ = 1;
+    // Counts every line said and contact added: a contact's latest count tells
+    // how recently it was heard from.
+    std::uint64_t heard_ = 0;
+    // The number of contacts at which the quiet ones are forgotten next; raised
+    // when too few could be, so that a sweep's cost stays a share of the adds.
+    std::size_t forgetAt_ = 2 * kContactsKept;
 };
 
 }  // namespace quib::local

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -241,6 +242,75 @@ TEST(JsonEventsOutput, TextsFromUtf16AreEscapedAsTheirUtf8IsDumped) {
         JsonEvents(out).said(text, text);
         const std::string utf8 = dumped(toUtf8(text));
         EXPECT_EQ(out.str(), "{\"event\":\"said\",\"to\":" + utf8 + ",\"text\":" + utf8 + "}\n");
+    }
+}
+
+TEST(JsonEventsOutput, EveryKindOfUnitIsEscapedWhereverItStandsInARun) {
+    // Plain ASCII is copied by blocks: each unit that ends a block's run, at each place in and across blocks.
+    const std::u16string odd[] = {u"\"",          u"\\",          units({0x01}),          u"\n",
+                                  units({0x1F}),  units({0x7F}),  units({0x80}),          u"\u00e9",
+                                  units({0x20AC}), units({0xD83D, 0xDE00}), units({0xD800}), units({0xDC00})};
+    for (const std::u16string& unit : odd) {
+        for (std::size_t before = 0; before < 20; ++before) {
+            const std::u16string text = std::u16string(before, u'a') + unit + std::u16string(19 - before, u'b');
+            std::ostringstream out;
+            JsonEvents(out).logged(text);
+            ASSERT_EQ(out.str(), "{\"event\":\"log\",\"line\":" + dumped(toUtf8(text)) + "}\n")
+                << testing::PrintToString(toUtf8(text));
+        }
+    }
+}
+
+TEST(JsonEventsOutput, AMoodLineIsWhatItsOwnPictureShowsWhateverCameBefore) {
+    // One level shown in turn with pictures that differ in one part each, then again: every line is the one a
+    // fresh sink writes for the same call.
+    const MoodPicture picture{u"Quib's is Happy", 720, 4874, 2000, {10, 10, 200}};
+    std::vector<std::optional<MoodPicture>> shown = {picture, std::nullopt, picture};
+    for (auto change : {+[](MoodPicture& p) { p.caption = u"Quib's is Glad"; },
+                        +[](MoodPicture& p) { p.fillTop = 2001; }, +[](MoodPicture& p) { p.colour.blue = 201; }}) {
+        MoodPicture changed = picture;
+        change(changed);
+        shown.push_back(changed);
+        shown.push_back(picture);
+    }
+    for (const std::int16_t level : {std::int16_t{5}, std::int16_t{-32768}, std::int16_t{8197}}) {
+        std::ostringstream all;
+        JsonEvents events(all);
+        std::string expected;
+        // The level alone, then by turns with another that may share its place among the lines kept.
+        for (const bool byTurns : {false, true}) {
+            for (const auto& p : shown) {
+                std::ostringstream alone;
+                events.mood(level, p);
+                JsonEvents(alone).mood(level, p);
+                if (byTurns) {
+                    const auto other = static_cast<std::int16_t>(level ^ 8192);
+                    events.mood(other, p);
+                    JsonEvents(alone).mood(other, p);
+                }
+                expected += alone.str();
+            }
+        }
+        EXPECT_EQ(all.str(), expected) << level;
+    }
+}
+
+TEST(JsonLineStrings, FieldsAreReadAsFromUtf8ReadsThemWhereverTheirAsciiEnds) {
+    // ASCII is widened by blocks: a text whose ASCII ends at each place in and across blocks, then something else.
+    const std::string odd[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xED\xA0\x80", "\x7F"};
+    for (const std::string& tail : odd) {
+        for (std::size_t ascii = 0; ascii < 40; ++ascii) {
+            const std::string text = std::string(ascii, 'a') + tail + "z";
+            const Command command = parseJsonLine(R"({"from":")" + text + R"(","text":")" + text + R"("})");
+            const auto* sends = std::get_if<ContactSends>(&command);
+            if (sends == nullptr) {
+                // Ill-formed UTF-8 is refused, alike by both readings.
+                EXPECT_EQ(command, parseJsonLineByLibrary(R"({"from":")" + text + R"(","text":")" + text + R"("})"));
+                continue;
+            }
+            EXPECT_EQ(sends->from, fromUtf8(text)) << ascii;
+            EXPECT_EQ(sends->text, fromUtf8(text)) << ascii;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +279,53 @@ TEST_F(LocalMessengerTest, AConversationRemembersOnlyItsLatestLines) {
         ASSERT_EQ(lines.size(), std::min(n, kept)) << n;
         EXPECT_EQ(lines.back().text, letter(n - 1)) << "the latest line is last";
         EXPECT_EQ(lines.front().text, letter(n - lines.size()));
+    }
+}
+
+TEST(LocalMessengerContacts, QuietContactsAreForgottenUnlessSomethingStillShowsThem) {
+    // Each case sets Ann apart, first of all contacts, then a crowd of new
+    // contacts speaks once each: Ann is kept only when forgetting her could be seen.
+    struct Case {
+        const char* what;
+        std::function<void(LocalMessenger&, std::shared_ptr<ImSession>&)> setUp;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"quiet since the start", [](LocalMessenger&, auto&) {}, false},
+        {"window open", [](LocalMessenger& m, auto&) { (void)m.openConversation(u"Ann"); }, true},
+        {"window not answering", [](LocalMessenger& m, auto&) { m.setAnswering(u"Ann", false); }, true},
+        {"session held", [](LocalMessenger& m, auto& held) { held = m.session(u"Ann"); }, true},
+    };
+    const std::size_t crowd = 3 * LocalMessenger::kContactsKept;
+    for (const Case& c : cases) {
+        LocalMessenger messenger;
+        messenger.addContact(u"Ann");
+        ASSERT_TRUE(messenger.contactSends(u"Ann", u"hi").ok());
+        std::shared_ptr<ImSession> held;
+        c.setUp(messenger, held);
+        for (std::size_t i = 0; i < crowd; ++i) {
+            const std::u16string name = u"c" + fromUtf8(std::to_string(i));
+            messenger.addContact(name);
+            ASSERT_TRUE(messenger.contactSends(name, u"yo").ok());
+            if (i % 7 == 0) {  // heard from again
+                ASSERT_TRUE(messenger.contactSends(u"c0", u"still here").ok());
+            }
+        }
+        EXPECT_LE(messenger.contactCount(), 2 * LocalMessenger::kContactsKept) << c.what;
+        EXPECT_EQ(messenger.hasContact(u"Ann"), c.kept) << c.what;
+        EXPECT_EQ(messenger.conversation(u"Ann").size(), c.kept ? 1U : 0U) << c.what;
+        EXPECT_TRUE(messenger.hasContact(u"c0")) << c.what << ": the first of the crowd keeps speaking";
+        EXPECT_FALSE(messenger.hasContact(u"c1")) << c.what;
+        const std::u16string latest = u"c" + fromUtf8(std::to_string(crowd - 1));
+        EXPECT_EQ(messenger.conversation(latest).size(), 1U) << c.what;
+        if (held) {
+            EXPECT_TRUE(held->sendText(u"H", u"still works").ok()) << c.what;
+        }
+        // A forgotten contact comes back as new and is answered in its own name.
+        messenger.addContact(u"c1");
+        ASSERT_NE(messenger.user(u"c1"), nullptr);
+        EXPECT_EQ(messenger.user(u"c1")->userName().value(), u"c1") << c.what;
+        EXPECT_TRUE(messenger.contactSends(u"c1", u"back").ok()) << c.what;
     }
 }
 
