@@ -14,18 +14,8 @@
 
 namespace quib::console {
 
-xmpp::XmppAccount xmppAccount(const XmppAccountOptions& options) {
-    xmpp::XmppAccount account;
-    account.address = options.jid;
-    account.passwordFile = options.passwordFile;
-    account.host = options.host;
-    account.port = options.port;
-    account.caFile = options.caFile;
-    return account;
-}
-
 int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
-    XmppBackend backend(xmppAccount(options.xmpp));
+    XmppBackend backend(xmpp::xmppAccount(options.xmpp));
     const bool noInput = options.noInput;
     return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught,
                       [&backend, caught, noInput](InputLoop& loop) {

@@ -18,7 +18,4 @@ namespace quib::console {
 // start-up (signing in included) or Restore Original Nickname fails or the output is lost.
 int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught);
 
-// The session's account as the command line gave it.
-xmpp::XmppAccount xmppAccount(const XmppAccountOptions& options);
-
 }  // namespace quib::console

@@ -13,7 +13,7 @@ namespace {
 
 class QtXmppMessenger final : public MessengerBackend, private MessengerFactory {
 public:
-    explicit QtXmppMessenger(const XmppAccountOptions& options) : xmpp_(account(options)) {
+    explicit QtXmppMessenger(const XmppAccountOptions& options) : xmpp_(xmpp::xmppAccount(options)) {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { runAndRearm(); });
         // Work that comes while the loop is elsewhere (in a menu's Restore) is picked up once it is back.
@@ -32,16 +32,6 @@ public:
     WindowMessages& windows() override { return xmpp_.windows(); }
 
 private:
-    static xmpp::XmppAccount account(const XmppAccountOptions& options) {
-        xmpp::XmppAccount made;
-        made.address = options.jid;
-        made.passwordFile = options.passwordFile;
-        made.host = options.host;
-        made.port = options.port;
-        made.caFile = options.caFile;
-        return made;
-    }
-
     Result<std::shared_ptr<MessengerClient>> create() override {
         auto client = xmpp_.create();
         rearm();

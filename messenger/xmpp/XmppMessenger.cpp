@@ -10,6 +10,16 @@
 
 namespace quib::xmpp {
 
+XmppAccount xmppAccount(const XmppAccountOptions& options) {
+    XmppAccount account;
+    account.address = options.jid;
+    account.passwordFile = options.passwordFile;
+    account.host = options.host;
+    account.port = options.port;
+    account.caFile = options.caFile;
+    return account;
+}
+
 XmppMessenger::XmppMessenger(XmppAccount account, std::string program, Notice notice)
     : account_(std::move(account)), notice_(std::move(notice)) {
     if (!notice_)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/XmppOptions.h"
 #include "messenger/MessengerClient.h"
 #include "messenger/xmpp/NoConversationWindows.h"
 #include "messenger/xmpp/XmppWait.h"
@@ -30,6 +31,9 @@ struct XmppAccount {
     std::uint16_t port = 0;
     std::string caFile;        // a further certificate authority to trust, beside the system's
 };
+
+// The account as both programs' options give it.
+XmppAccount xmppAccount(const XmppAccountOptions& options);
 
 // The resource Quib signs in with when the address names none.
 inline constexpr const char* kQuibResource = "quib";
