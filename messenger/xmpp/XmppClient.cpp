@@ -229,16 +229,32 @@ std::u16string XmppClient::contactName(const Answerable& from) {
     if (const auto named = rosterNames_.find(key); named != rosterNames_.end() && !named->second.empty())
         return fromUtf8(named->second);
     if (!from.nick.empty()) return fromUtf8(from.nick);
-    auto known = contactNicks_.find(key);
-    if (known == contactNicks_.end() && phase_ == Phase::Online) {
-        std::string nickname;
-        if (auto answer = ask(nicknameQuery(bareOf(from.from)), timeouts_.contactNickname);
-            answer && answer.value().get("type") == "result")
-            nickname = nicknameIn(answer.value());
-        known = contactNicks_.emplace(key, std::move(nickname)).first;
-    }
-    if (known != contactNicks_.end() && !known->second.empty()) return fromUtf8(known->second);
+    if (const std::string* known = contactNicks_.known(key); known != nullptr && !known->empty())
+        return fromUtf8(*known);
     return fromUtf8(localPart(from.from));
+}
+
+void XmppClient::askNickname(const Answerable& from) {
+    if (phase_ != Phase::Online || from.roomOccupant || !from.nick.empty()) return;
+    const std::string key = folded(from.from);
+    if (const auto named = rosterNames_.find(key); named != rosterNames_.end() && !named->second.empty()) return;
+    if (!contactNicks_.worthAsking(key)) return;
+    XmlElement request = nicknameQuery(bareOf(from.from));
+    const std::string id = nextId();
+    request.set("id", id);
+    contactNicks_.asked(id, key, now_() + timeouts_.contactNickname);
+    connection_.send(request);
+}
+
+std::optional<Answerable> XmppClient::nextReady() {
+    contactNicks_.expire(now_());
+    for (auto message = waiting_.begin(); message != waiting_.end(); ++message) {
+        if (!message->roomOccupant && contactNicks_.asking(folded(message->from))) continue;
+        Answerable ready = std::move(*message);
+        waiting_.erase(message);
+        return ready;
+    }
+    return std::nullopt;
 }
 
 void XmppClient::connected() {
@@ -301,6 +317,7 @@ void XmppClient::received(const XmlElement& stanza) {
     if (stanza.name == "message") {
         auto read = readMessage(stanza, ownBare());
         if (auto* answerable = std::get_if<Answerable>(&read)) {
+            askNickname(*answerable);
             waiting_.push_back(std::move(*answerable));
             if (wake_) wake_();
         }
@@ -310,10 +327,15 @@ void XmppClient::received(const XmlElement& stanza) {
     const std::string_view type = stanza.get("type");
     if (type == "result" || type == "error") {
         // Only an answer from where the request went counts; the user's own account answers without a sender.
-        auto awaited = awaited_.find(std::string(stanza.get("id")));
-        if (awaited == awaited_.end() || awaited->second.answer) return;
+        const std::string id(stanza.get("id"));
         const std::string_view from = stanza.get("from");
         const std::string sender = from.empty() ? folded(ownBare()) : folded(from);
+        if (contactNicks_.answered(id, sender, type == "result" ? nicknameIn(stanza) : std::string())) {
+            if (wake_) wake_();
+            return;
+        }
+        auto awaited = awaited_.find(id);
+        if (awaited == awaited_.end() || awaited->second.answer) return;
         if (sender == awaited->second.from) awaited->second.answer = stanza;
         return;
     }
@@ -362,17 +384,20 @@ void XmppClient::takeRoster(const XmlElement& query) {
 }
 
 std::optional<Clock::time_point> XmppClient::wakeAt() const {
-    if (!waiting_.empty() || (setAgain_ && phase_ == Phase::Online)) return now_();
-    if (phase_ == Phase::Waiting) return nextAttempt_;
-    return std::nullopt;
+    if (setAgain_ && phase_ == Phase::Online) return now_();
+    for (const Answerable& message : waiting_)
+        if (message.roomOccupant || !contactNicks_.asking(folded(message.from))) return now_();
+    std::optional<Clock::time_point> at;
+    if (!waiting_.empty()) at = contactNicks_.nextDeadline();
+    if (phase_ == Phase::Waiting && (!at || nextAttempt_ < *at)) at = nextAttempt_;
+    return at;
 }
 
 void XmppClient::tick() {
     if (phase_ == Phase::Waiting && now_() >= nextAttempt_) signInAgain();
     if (setAgain_ && phase_ == Phase::Online) setAgain();
-    while (!waiting_.empty()) {
-        Answerable next = std::move(waiting_.front());
-        waiting_.pop_front();
+    while (auto ready = nextReady()) {
+        Answerable next = std::move(*ready);
         if (handler_ == nullptr) continue;
         auto self = shared_from_this();
         auto session = std::make_shared<XmppSession>(self, next);

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "messenger/MessengerClient.h"
+#include "messenger/xmpp/ContactNicknames.h"
 #include "messenger/xmpp/IncomingMessage.h"
 #include "messenger/xmpp/XmppAddress.h"
 #include "messenger/xmpp/XmppConnection.h"
@@ -48,8 +49,9 @@ struct XmppTimeouts {
     std::chrono::milliseconds signIn{30000};
     // One request to the user's server (the nickname, the roster, a publication).
     std::chrono::milliseconds call{10000};
-    // Asking a contact's server for the contact's published nickname, while a message waits for its answer.
-    std::chrono::milliseconds contactNickname{3000};
+    // How long a message waits for its sender's published nickname, asked of the contact's server;
+    // then it is answered with what is known. Other messages and signals go on meanwhile.
+    std::chrono::milliseconds contactNickname{2000};
 };
 
 class XmppClient final : public MessengerClient,
@@ -141,7 +143,12 @@ private:
         std::optional<XmlElement> answer;
     };
 
+    // Messages to answer, in the order they came; one whose sender's nickname is being asked waits for it.
     std::deque<Answerable> waiting_;
+    // Sends the request for the sender's nickname where one is worth asking.
+    void askNickname(const Answerable& from);
+    // The next message ready to be answered, taken out of waiting_.
+    std::optional<Answerable> nextReady();
     // Request ids start with a part drawn at random, so that no one else can guess one and answer
     // in the server's place.
     std::string idPrefix_;
@@ -150,9 +157,9 @@ private:
     std::map<std::string, Awaited> awaited_;
 
     // By bare address with ASCII letters folded: the roster's names, and the contacts' published nicknames
-    // as learnt this connection ("" for none).
+    // as learnt this connection.
     std::map<std::string, std::string> rosterNames_;
-    std::map<std::string, std::string> contactNicks_;
+    ContactNicknames contactNicks_;
 
     // The name localNickname() gave while nothing was published.
     std::optional<std::string> unpublishedName_;

@@ -102,6 +102,7 @@ void FakeXmppConnection::answer(const XmlElement& request) {
     if (silent) return;
     const std::string to(request.get("to"));
     const bool toUser = to.empty() || to == userBare;
+    if (!toUser && unansweredNicks.count(to) != 0) return;
     XmlElement result("iq");
     result.set("type", "result").set("id", request.get("id"));
     // A server answers for the user's own account without a sender, for others from their address.

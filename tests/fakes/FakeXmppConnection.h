@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     std::vector<RosterItem> roster;
     // Other accounts' published nicknames, by bare address.
     std::map<std::string, std::string> contactNicks;
+    // Accounts whose servers never answer a request for their nickname.
+    std::set<std::string> unansweredNicks;
 
     // --- knobs
     // How the next sign-in attempts end, one each; when none is left, they succeed.

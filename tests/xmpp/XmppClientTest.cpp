@@ -263,6 +263,47 @@ TEST_F(XmppClientTest, TheContactIsNamedByTheRosterElseItsNicknameElseTheLocalPa
     }
 }
 
+TEST_F(XmppClientTest, StrangersWhoseNicknameNeverComesDelayNoOneElse) {
+    server.roster = {{"ann@example.org", "Ann Example"}};
+    server.contactNicks = {{"late@example.net", "Latecomer"}};
+    for (int i = 0; i < 20; ++i) server.unansweredNicks.insert("s" + std::to_string(i) + "@evil.test");
+    ASSERT_TRUE(quib.Form_Load().ok());
+    for (int i = 0; i < 20; ++i) {
+        XmlElement message("message");
+        message.set("from", "s" + std::to_string(i) + "@evil.test/x").set("type", "chat");
+        message.addText("body", "ty");
+        server.deliver(message);
+    }
+    // The contact's message comes after the twenty, and no time passes.
+    contactWrites("ann@example.org/laptop", "ty");
+    ASSERT_EQ(quib.List1().size(), 1U);
+    EXPECT_EQ(quib.List1().line(0), u"Ann Example: :) No Problem");
+    ASSERT_TRUE(client->wakeAt().has_value());
+    EXPECT_EQ(*client->wakeAt(), now + XmppTimeouts{}.contactNickname) << "the loop sleeps until the strangers' bound";
+
+    // A nickname that arrives in time names its sender.
+    contactWrites("late@example.net/x", "ty");
+    EXPECT_EQ(quib.List1().line(1), u"Latecomer: :) No Problem");
+
+    // Past the bound the strangers are answered with what is known of them, in the order they wrote.
+    now += XmppTimeouts{}.contactNickname;
+    run();
+    ASSERT_EQ(quib.List1().size(), 22U);
+    EXPECT_EQ(quib.List1().line(2), u"s0: :) No Problem");
+    EXPECT_EQ(quib.List1().line(21), u"s19: :) No Problem");
+    // Asked once each, and not again for their next message.
+    const auto asked = [&] {
+        int count = 0;
+        for (const XmlElement& iq : server.sentOf("iq"))
+            if (iq.get("to") == "s0@evil.test") ++count;
+        return count;
+    };
+    EXPECT_EQ(asked(), 1);
+    contactWrites("s0@evil.test/x", "ty");
+    EXPECT_EQ(quib.List1().size(), 23U);
+    EXPECT_EQ(asked(), 1);
+}
+
 TEST_F(XmppClientTest, ALostConnectionIsSignedInAgainWithBackoffAndWhatQuibSetIsSentAgain) {
     server.publishedNick = "Sam";
     ASSERT_TRUE(quib.Form_Load().ok());
