@@ -142,7 +142,8 @@ std::string usage() {
            "\n"
            "Exit status: 0 at the end of input, on /quit or on a signal to end, 1 when\n"
            "start-up, Restore Original Nickname, reading the input or writing the output\n"
-           "fails, 2 for a command line not understood.\n";
+           "fails, 2 for a command line not understood, 3 when Quib's own XMPP session\n"
+           "cannot go on (another session took it over, the password was refused).\n";
 }
 
 }  // namespace quib::console

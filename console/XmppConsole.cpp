@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "console/ConsoleProgram.h"
+#include "app/ProgramExit.h"
 #include "console/XmppBackend.h"
 
 namespace quib::console {
@@ -42,6 +43,8 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
                 if (const auto code = loop.handleSignals()) return *code;
             if (watched[4].revents != 0) loop.handleSettingsChange();
             backend.messenger().run();
+            // Said on standard error by the session already.
+            if (backend.messenger().endedForGood()) return loop.end(kExitSessionEnded);
             // What the server's messages printed may have found the output full, or given it up.
             if (const auto code = loop.handleOutput()) return *code;
             if (inputOpen && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {

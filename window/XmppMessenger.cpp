@@ -1,10 +1,12 @@
 #include "window/XmppMessenger.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 
+#include "app/ProgramExit.h"
 #include "messenger/xmpp/XmppMessenger.h"
 
 namespace quib::window {
@@ -42,6 +44,8 @@ private:
         running_ = true;
         xmpp_.run();
         running_ = false;
+        // Said on standard error by the session already; the window goes as on Exit.
+        if (xmpp_.endedForGood()) QCoreApplication::exit(kExitSessionEnded);
         rearm();
     }
 

@@ -63,7 +63,8 @@ std::string usage() {
            "\n"
            "Exit status: 0 when the window is closed or a signal ends Quib, 1 when start-up\n"
            "fails, another Quib runs beside the same Pidgin or Finch, the session bus goes\n"
-           "away or there is no display, 2 for a command line not understood.\n";
+           "away or there is no display, 2 for a command line not understood, 3 when\n"
+           "Quib's own XMPP session cannot go on (another session took it over).\n";
 }
 
 void noDisplay() { std::cerr << "quib: cannot open a display; quib-console runs Quib in a terminal\n"; }

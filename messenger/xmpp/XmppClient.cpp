@@ -6,70 +6,12 @@
 
 #include "common/Utf.h"
 #include "messenger/xmpp/XmppNamespaces.h"
+#include "messenger/xmpp/XmppRequests.h"
 #include "messenger/xmpp/XmppSession.h"
 #include "messenger/xmpp/XmppText.h"
 
 namespace quib::xmpp {
 
-namespace {
-
-std::string folded(std::string_view address) {
-    std::string out = bareOf(address);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-XmlElement iq(std::string_view type, std::string_view to = {}) {
-    XmlElement element("iq");
-    element.set("type", type);
-    if (!to.empty()) element.set("to", to);
-    return element;
-}
-
-// The request for the latest item of a contact's (or the user's) nickname node.
-XmlElement nicknameQuery(std::string_view owner) {
-    XmlElement request = iq("get", owner);
-    XmlElement& pubsub = request.add(XmlElement("pubsub"));
-    pubsub.set("xmlns", ns::kPubsub);
-    pubsub.add(XmlElement("items")).set("node", ns::kNick).set("max_items", "1");
-    return request;
-}
-
-// The error's condition ("item-not-found"), or "" when the stanza carries none.
-std::string condition(const XmlElement& stanza) {
-    const XmlElement* error = stanza.child("error");
-    if (error == nullptr) return {};
-    for (const XmlElement& child : error->children)
-        if (child.ns() == ns::kStanzas && child.name != "text") return child.name;
-    return {};
-}
-
-std::string refusal(const XmlElement& answer) {
-    const std::string named = condition(answer);
-    return "the server answered with an error" + (named.empty() ? std::string() : " (" + named + ")");
-}
-
-// The text of the last item's nickname in a nickname-node answer; "" for none.
-std::string nicknameIn(const XmlElement& answer) {
-    const XmlElement* pubsub = answer.child("pubsub", ns::kPubsub);
-    const XmlElement* items = pubsub != nullptr ? pubsub->child("items") : nullptr;
-    if (items == nullptr) return {};
-    std::string found;
-    for (const XmlElement& item : items->children) {
-        if (item.name != "item") continue;
-        if (const XmlElement* nick = item.child("nick", ns::kNick)) found = nick->text;
-    }
-    return found;
-}
-
-std::string localPart(std::string_view address) {
-    const std::string bare = bareOf(address);
-    const std::size_t at = bare.find('@');
-    return at == std::string::npos ? bare : bare.substr(0, at);
-}
-
-}  // namespace
 
 XmppClient::XmppClient(XmppConnection& connection, XmppAddress account, Notice notice, Now now,
                        XmppTimeouts timeouts)
@@ -104,6 +46,29 @@ Outcome XmppClient::start() {
     auto roster = ask(std::move(request), timeouts_.call);
     if (!roster) return Outcome::failure("the roster could not be read: " + roster.error());
     if (const XmlElement* query = roster.value().child("query", ns::kRoster)) takeRoster(*query);
+    return beginSession();
+}
+
+Outcome XmppClient::beginSession() {
+    XmlElement disco = iq("get", account_.domain);
+    disco.add(XmlElement("query")).set("xmlns", ns::kDiscoInfo);
+    // A server that tells nothing of itself is taken to offer neither.
+    const auto info = ask(std::move(disco), timeouts_.call);
+    const bool answered = info.ok();
+    if (answered && offers(info.value(), ns::kOffline)) {
+        // Asking for the headers before the first presence keeps the server from handing the messages out.
+        XmlElement headers = iq("get");
+        headers.add(XmlElement("query")).set("xmlns", ns::kDiscoItems).set("node", ns::kOffline);
+        (void)ask(std::move(headers), timeouts_.call);
+    }
+    if (answered && offers(info.value(), ns::kCarbons)) {
+        XmlElement enable = iq("set");
+        enable.add(XmlElement("enable")).set("xmlns", ns::kCarbons);
+        (void)ask(std::move(enable), timeouts_.call);
+    }
+    if (phase_ != Phase::Online) return Outcome::failure("the connection to the server ended: " + describe(lastEnd_));
+    connection_.send(presence(status_.value_or(StatusCode::Away), kFirstPresencePriority));
+    if (!flushed()) return Outcome::failure("the presence could not be sent to the server in time");
     return Outcome::success();
 }
 
@@ -170,14 +135,19 @@ Outcome XmppClient::applyNickname(const NicknameWish& wish) {
     return Outcome::failure(refusal(answer.value()));
 }
 
-Outcome XmppClient::applyStatus(StatusCode code) {
+XmlElement XmppClient::presence(StatusCode code, int priority) const {
     XmlElement presence("presence");
     switch (code) {
         case StatusCode::Away: presence.addText("show", "away"); break;
         case StatusCode::Online: break;
     }
-    presence.addText("priority", std::to_string(kQuibPriority));
-    connection_.send(presence);
+    presence.addText("priority", std::to_string(priority));
+    return presence;
+}
+
+Outcome XmppClient::applyStatus(StatusCode code) {
+    presenceDue_ = false;
+    connection_.send(presence(code, own_.priority()));
     if (!flushed()) return Outcome::failure("the presence could not be sent to the server in time");
     return Outcome::success();
 }
@@ -276,6 +246,8 @@ void XmppClient::connected() {
 void XmppClient::ended(const XmppEnded& ended) {
     lastEnd_ = ended;
     contactNicks_.clear();
+    own_.clear();
+    presenceDue_ = false;
     switch (phase_) {
         case Phase::SigningIn: phase_ = Phase::Stopped; return;
         case Phase::Online:
@@ -285,6 +257,7 @@ void XmppClient::ended(const XmppEnded& ended) {
             }
             if (!worthRetrying(ended.loss)) {
                 phase_ = Phase::Stopped;
+                endedForGood_ = ended;
                 notice_("the XMPP session ended: " + describe(ended) + "; Quib does not sign in again");
                 return;
             }
@@ -298,6 +271,7 @@ void XmppClient::ended(const XmppEnded& ended) {
         case Phase::Reconnecting:
             if (!worthRetrying(ended.loss)) {
                 phase_ = Phase::Stopped;
+                endedForGood_ = ended;
                 notice_("the XMPP server could not be signed in to again: " + describe(ended) +
                         "; Quib does not try again");
                 return;
@@ -314,6 +288,10 @@ void XmppClient::ended(const XmppEnded& ended) {
 }
 
 void XmppClient::received(const XmlElement& stanza) {
+    if (stanza.name == "presence") {
+        takePresence(stanza);
+        return;
+    }
     if (stanza.name == "message") {
         auto read = readMessage(stanza, ownBare());
         if (auto* answerable = std::get_if<Answerable>(&read)) {
@@ -340,6 +318,18 @@ void XmppClient::received(const XmlElement& stanza) {
         return;
     }
     if (type == "get" || type == "set") answerRequest(stanza);
+}
+
+void XmppClient::takePresence(const XmlElement& stanza) {
+    const std::string from(stanza.get("from"));
+    // Only the user's other resources: the account's own bare address and Quib's resource are not clients.
+    if (from.find('/') == std::string::npos || folded(from) != folded(ownBare())) return;
+    const std::string bound = connection_.boundAddress();
+    if (from == (bound.empty() ? account_.full() : bound)) return;
+    if (own_.take(from, stanza) && status_ && phase_ == Phase::Online) {
+        presenceDue_ = true;
+        if (wake_) wake_();
+    }
 }
 
 void XmppClient::answerRequest(const XmlElement& request) {
@@ -384,7 +374,7 @@ void XmppClient::takeRoster(const XmlElement& query) {
 }
 
 std::optional<Clock::time_point> XmppClient::wakeAt() const {
-    if (setAgain_ && phase_ == Phase::Online) return now_();
+    if ((setAgain_ || presenceDue_) && phase_ == Phase::Online) return now_();
     for (const Answerable& message : waiting_)
         if (message.roomOccupant || !contactNicks_.asking(folded(message.from))) return now_();
     std::optional<Clock::time_point> at;
@@ -396,6 +386,10 @@ std::optional<Clock::time_point> XmppClient::wakeAt() const {
 void XmppClient::tick() {
     if (phase_ == Phase::Waiting && now_() >= nextAttempt_) signInAgain();
     if (setAgain_ && phase_ == Phase::Online) setAgain();
+    if (presenceDue_ && phase_ == Phase::Online && status_) {
+        presenceDue_ = false;
+        connection_.send(presence(*status_, own_.priority()));
+    }
     while (auto ready = nextReady()) {
         Answerable next = std::move(*ready);
         if (handler_ == nullptr) continue;
@@ -417,6 +411,7 @@ void XmppClient::signInAgain() {
 void XmppClient::setAgain() {
     setAgain_ = false;
     std::string said = "connected to the XMPP server again";
+    if (Outcome begun = beginSession(); !begun) said += "; " + begun.error();
     if (status_) {
         if (Outcome sent = applyStatus(*status_); !sent) said += "; the status could not be sent again: " + sent.error();
     }

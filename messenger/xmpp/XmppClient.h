@@ -5,15 +5,23 @@
 // PEP node http://jabber.org/protocol/nick), which Quib reads, tags and puts
 // back; where the user had none, putting it back removes Quib's item, so
 // nothing is published, as before. Away and Available are the presence of
-// Quib's resource, sent with the highest priority there is, so that messages
-// to the user's bare address reach Quib.
+// Quib's resource, at the highest priority among the user's other available
+// resources (0 when none is), following them as they come and go: a chat to
+// the bare address then reaches the user's own client as well as Quib. Every
+// sign-in leaves the server's offline store where it is: the stored headers
+// are asked for first where the server offers flexible offline retrieval
+// (XEP-0013), and the first presence has a negative priority, which no server
+// hands stored messages to. Message carbons (XEP-0280) are enabled where
+// offered. The nickname is published after that first presence, so that
+// contacts online already are told it too.
 //
 // Until Restore, what Quib set stays set: a dropped connection is signed in
 // again in the background, after 1 s and then twice as long each time up to
 // 60 s, and on its return the nickname and the status Quib last set are sent
 // again. Each loss and each return is said once. A loss that trying again
 // cannot mend (the password refused, an untrusted certificate, another
-// session taking over Quib's resource) is said and not tried again. Nickname
+// session taking over Quib's resource) is said and not tried again, and the
+// session has ended for good (endedForGood()). Nickname
 // or status set while the connection is down are sent when it returns.
 //
 // Libraries call back from inside their own runs, where nothing may wait for
@@ -31,6 +39,7 @@
 
 #include "messenger/MessengerClient.h"
 #include "messenger/xmpp/ContactNicknames.h"
+#include "messenger/xmpp/OwnResources.h"
 #include "messenger/xmpp/IncomingMessage.h"
 #include "messenger/xmpp/XmppAddress.h"
 #include "messenger/xmpp/XmppConnection.h"
@@ -39,8 +48,8 @@ namespace quib::xmpp {
 
 using Clock = std::chrono::steady_clock;
 
-// The priority of Quib's resource: the highest, so that messages to the bare address come to it.
-inline constexpr int kQuibPriority = 127;
+// The priority of the first presence of every sign-in: below 0, so that no server hands it the offline store.
+inline constexpr int kFirstPresencePriority = -1;
 inline constexpr std::chrono::seconds kFirstRetry{1};
 inline constexpr std::chrono::seconds kLongestRetry{60};
 
@@ -89,6 +98,14 @@ public:
     // came in while Restore waited for the server): a loop that only re-arms after its own runs needs it.
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
+    // Set once a loss that trying again cannot mend ended the session after it was up: the program
+    // cannot go on, and says so with an exit code of its own.
+    const std::optional<XmppEnded>& endedForGood() const { return endedForGood_; }
+    // The priority Quib's resource has now, and whether another client of the user's gets the chats
+    // to the bare address beside it.
+    int priority() const { return own_.priority(); }
+    bool sharesChats() const { return own_.sharesChats(); }
+
     // For the sessions and users it hands out.
     Outcome reply(const Answerable& to, const std::u16string& text);
     std::u16string contactName(const Answerable& from);
@@ -120,6 +137,10 @@ private:
     bool flushed();
     Outcome applyNickname(const NicknameWish& wish);
     Outcome applyStatus(StatusCode code);
+    XmlElement presence(StatusCode code, int priority) const;
+    // On every sign-in, before anything is set: the offline store kept, carbons enabled, the first presence.
+    Outcome beginSession();
+    void takePresence(const XmlElement& presence);
     void signInAgain();
     void setAgain();
     std::string ownBare() const { return account_.bare(); }
@@ -137,6 +158,9 @@ private:
     Clock::time_point nextAttempt_{};
     std::chrono::milliseconds retryDelay_{kFirstRetry};
     bool setAgain_ = false;  // back after a loss: what Quib set goes out again from tick()
+    bool presenceDue_ = false;  // the priority changed: the presence goes out again from tick()
+    std::optional<XmppEnded> endedForGood_;
+    OwnResources own_;
 
     struct Awaited {
         std::string from;  // the bare address the answer must come from

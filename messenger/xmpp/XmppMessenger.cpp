@@ -70,6 +70,11 @@ XmppWait XmppMessenger::waiting() const {
     return wait;
 }
 
+bool XmppMessenger::endedForGood() const {
+    const auto client = client_.lock();
+    return client && client->endedForGood().has_value();
+}
+
 void XmppMessenger::run() {
     if (!connection_) return;
     connection_->process();

@@ -56,6 +56,8 @@ public:
 
     XmppWait waiting() const;
     void run();
+    // The session has ended for good (XmppClient::endedForGood): the program cannot go on.
+    bool endedForGood() const;
     // Told when the session has work outside a run (see XmppClient::setWake); set before create().
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
 

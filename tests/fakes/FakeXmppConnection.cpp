@@ -108,7 +108,18 @@ void FakeXmppConnection::answer(const XmlElement& request) {
     // A server answers for the user's own account without a sender, for others from their address.
     if (!toUser) result.set("from", to);
     std::optional<XmlElement> reply;
-    if (request.child("query", ns::kRoster) != nullptr && toUser) {
+    const std::string domain = userBare.substr(userBare.find('@') + 1);
+    if (to == domain && request.child("query", ns::kDiscoInfo) != nullptr) {
+        XmlElement& query = result.add(XmlElement("query"));
+        query.set("xmlns", ns::kDiscoInfo);
+        for (const std::string& feature : features) query.add(XmlElement("feature")).set("var", feature);
+        reply = result;
+    } else if (toUser && request.child("query", ns::kDiscoItems) != nullptr && features.count(std::string(ns::kOffline))) {
+        result.add(XmlElement("query")).set("xmlns", ns::kDiscoItems).set("node", ns::kOffline);
+        reply = result;
+    } else if (toUser && request.child("enable", ns::kCarbons) != nullptr && features.count(std::string(ns::kCarbons))) {
+        reply = result;
+    } else if (request.child("query", ns::kRoster) != nullptr && toUser) {
         XmlElement& query = result.add(XmlElement("query"));
         query.set("xmlns", ns::kRoster);
         for (const RosterItem& item : roster) {

@@ -31,6 +31,8 @@ public:
     std::vector<RosterItem> roster;
     // Other accounts' published nicknames, by bare address.
     std::map<std::string, std::string> contactNicks;
+    // What the user's server says it offers in service discovery (namespaces of features).
+    std::set<std::string> features;
     // Accounts whose servers never answer a request for their nickname.
     std::set<std::string> unansweredNicks;
 

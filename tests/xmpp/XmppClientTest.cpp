@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,8 @@ TEST_F(XmppClientTest, StartUpReadsThePublishedNicknameTagsItAndSetsAway) {
         if (pubsub != nullptr && pubsub->child("items") != nullptr) ++reads;
     }
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(lastPresence(), std::make_pair(std::string("away"), std::to_string(kQuibPriority)));
+    // No other client of the user's is online: priority 0.
+    EXPECT_EQ(lastPresence(), std::make_pair(std::string("away"), std::string("0")));
     // No conversation window: no greeting goes anywhere.
     EXPECT_TRUE(replies().empty());
 }
@@ -121,7 +123,7 @@ TEST_F(XmppClientTest, RestorePublishesTheOriginalOrRemovesQuibsItemWhereThereWa
         EXPECT_EQ(fresh.publishedNick, original);
         const XmlElement presence = fresh.sentOf("presence").back();
         EXPECT_EQ(presence.child("show"), nullptr) << "available has no show";
-        EXPECT_EQ(presence.child("priority")->text, std::to_string(kQuibPriority));
+        EXPECT_EQ(presence.child("priority")->text, "0");
         // Twice is as once.
         ASSERT_TRUE(fresher.RON_Click().ok());
         EXPECT_EQ(fresh.publishedNick, original);
@@ -372,7 +374,122 @@ TEST_F(XmppClientTest, ALossTryingAgainCannotMendIsSaidOnceAndNotRetried) {
         }
         EXPECT_EQ(lost.attempts, attempts);
         EXPECT_EQ(said.size(), 1U);
+        ASSERT_TRUE(session->endedForGood().has_value()) << "the program is told it cannot go on";
+        EXPECT_EQ(session->endedForGood()->loss, loss);
         EXPECT_FALSE(session->wakeAt().has_value()) << "nothing left to wake for";
+    }
+}
+
+TEST_F(XmppClientTest, ALossThatIsRetriedDoesNotEndTheSession) {
+    ASSERT_TRUE(client->start().ok());
+    server.drop({XmppLoss::Network, "Connection reset by peer"});
+    run();
+    EXPECT_FALSE(client->endedForGood().has_value());
+}
+
+TEST_F(XmppClientTest, TheResourceTakesThePriorityOfTheUsersOtherClientsAndFollowsThem) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    struct Step {
+        const char* behaviour;
+        const char* from;
+        const char* type;      // "" for available
+        const char* priority;  // nullptr: none given
+        const char* expected;  // the priority Quib's resource has after it
+    };
+    const Step steps[] = {
+        {"the user's client at 1", "me@example.org/laptop", "", "1", "1"},
+        {"another at 5", "me@example.org/phone", "", "5", "5"},
+        {"one that gives no priority counts as 0", "me@example.org/tablet", "", nullptr, "5"},
+        {"a stranger's presence is not the user's", "mallory@example.net/x", "", "100", "5"},
+        {"nor the account's bare address", "me@example.org", "", "100", "5"},
+        {"nor Quib's own resource", "me@example.org/quib", "", "100", "5"},
+        {"the highest goes away", "me@example.org/phone", "unavailable", nullptr, "1"},
+        {"a priority that is no number counts as 0", "me@example.org/laptop", "", "lots", "0"},
+        {"clamped as servers clamp it", "me@example.org/laptop", "", "900", "127"},
+        {"a negative one never takes Quib below 0", "me@example.org/laptop", "", "-5", "0"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.behaviour);
+        XmlElement presence("presence");
+        presence.set("from", step.from);
+        if (*step.type != '\0') presence.set("type", step.type);
+        if (step.priority != nullptr) presence.addText("priority", step.priority);
+        server.deliver(presence);
+        run();
+        EXPECT_EQ(lastPresence(), std::make_pair(std::string("away"), std::string(step.expected)));
+    }
+    // Restore keeps the priority it has.
+    XmlElement presence("presence");
+    presence.set("from", "me@example.org/laptop");
+    presence.addText("priority", "3");
+    server.deliver(presence);
+    run();
+    ASSERT_TRUE(quib.RON_Click().ok());
+    EXPECT_EQ(lastPresence(), std::make_pair(std::string(""), std::string("3")));
+    // After a loss, nothing the old connection told is kept.
+    server.drop({XmppLoss::Network, "reset"});
+    run();
+    now += kFirstRetry;
+    run();
+    run();
+    ASSERT_TRUE(server.isConnected());
+    EXPECT_EQ(lastPresence(), std::make_pair(std::string(""), std::string("0")));
+}
+
+TEST_F(XmppClientTest, EverySignInLeavesTheOfflineStoreAndEnablesCarbonsWhereOffered) {
+    struct Case {
+        const char* behaviour;
+        std::set<std::string> features;
+    };
+    const std::string offline(ns::kOffline);
+    const std::string carbons(ns::kCarbons);
+    const Case cases[] = {
+        {"a server offering neither", {}},
+        {"flexible offline retrieval", {offline}},
+        {"message carbons", {carbons}},
+        {"both", {offline, carbons}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        fakes::FakeXmppConnection fresh;
+        fresh.features = c.features;
+        fresh.publishedNick = "Sam";
+        auto session = std::make_shared<XmppClient>(fresh, XmppAddress{"me", "example.org", "quib"}, nullptr,
+                                                    [this] { return now; });
+        StartingFactory starting(session);
+        Quib fresher(table, kSite, starting, windows, canvas);
+        ASSERT_TRUE(fresher.Form_Load().ok());
+        for (int signIn = 0; signIn < 2; ++signIn) {
+            SCOPED_TRACE(signIn == 0 ? "at start-up" : "after a loss");
+            // What went out in order, from the sign-in on: o headers asked, c carbons, p presence, n nickname.
+            std::string order;
+            for (const XmlElement& stanza : fresh.sent) {
+                const XmlElement* items = stanza.child("query", ns::kDiscoItems);
+                const XmlElement* pubsub = stanza.child("pubsub", ns::kPubsub);
+                if (items != nullptr && items->get("node") == ns::kOffline) order += 'o';
+                if (stanza.child("enable", ns::kCarbons) != nullptr) order += 'c';
+                if (stanza.name == "presence") order += 'p';
+                if (pubsub != nullptr && pubsub->child("publish") != nullptr) order += 'n';
+            }
+            const std::string expected = std::string(c.features.count(offline) != 0 ? "o" : "") +
+                                         (c.features.count(carbons) != 0 ? "c" : "") +
+                                         // Start-up tags, then sets Away; a return sets both again, status first.
+                                         (signIn == 0 ? "pnp" : "ppn");
+            EXPECT_EQ(order, expected);
+            // The first presence is below 0, which no server hands the stored messages to.
+            EXPECT_EQ(fresh.sentOf("presence").front().child("priority")->text, std::to_string(kFirstPresencePriority));
+            EXPECT_EQ(fresh.sentOf("presence").back().child("priority")->text, "0");
+            fresh.sent.clear();
+            fresh.drop({XmppLoss::Network, "reset"});
+            fresh.pump();
+            session->tick();
+            now += kFirstRetry;
+            fresh.pump();
+            session->tick();
+            fresh.pump();
+            session->tick();
+            ASSERT_TRUE(fresh.isConnected());
+        }
     }
 }
 

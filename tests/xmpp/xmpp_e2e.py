@@ -172,11 +172,12 @@ class Contact(ScriptedContact):
         check(body == text, f"{what}: expected {text!r}, got {body!r}")
         check(resource == "quib", f"{what}: came from the resource {resource!r}, not Quib's")
 
-    async def sees(self, show, what):
-        """The user's Quib resource shown so; gives its priority."""
-        _, _, priority = await harness.first_in(self.shows, lambda shown: shown[:2] == ("quib", show),
-                                                f"the contact never saw {what}", WAIT)
-        return priority
+    async def sees(self, show, what, priority=None):
+        """The user's Quib resource shown so (at that priority, where given); gives its priority."""
+        _, _, seen = await harness.first_in(
+            self.shows, lambda shown: shown[:2] == ("quib", show) and priority in (None, shown[2]),
+            f"the contact never saw {what}", WAIT)
+        return seen
 
     async def sees_gone(self, what):
         await self.sees("unavailable", what)
@@ -333,8 +334,9 @@ async def devices_online(net, undo):
 
 
 async def answered_as_it_should(net, quib, ann, phone):
-    priority = await ann.sees("away", "the user away")
-    check(priority == 127, f"Quib's resource has the priority {priority}, not 127")
+    # Signed in below 0, which keeps the offline store; then the priority of the user's other device, online
+    # at 0: Quib's resource never outranks it.
+    await ann.sees("away", "the user away at the priority of the user's device", priority=0)
     await ann.sees_nick(ME_NICK + TAG, "the tagged nickname")
     print("ok: the contact sees the tagged nickname and Away", flush=True)
 
@@ -399,7 +401,7 @@ async def restore_without_nickname(net):
     quib = Quib(net, net.password_file("nobody-password", NOBODY_PASSWORD), jid=NOBODY)
     await quib.start()
     await quib.expect({"event": "nickname", "text": "nobody" + TAG}, {"event": "status", "code": 34})
-    await watcher.sees("away", "nobody away")
+    await watcher.sees("away", "nobody away", priority=0)
     watcher.say("ty", to=NOBODY)
     # Named by the local part: nobody's roster has no name for ann, and ann published no nickname.
     await watcher.expect("ann:) No Problem ", "the reply to ty, the first: the stored hi got none")
@@ -425,7 +427,7 @@ async def as_a_service(net, ann):
                                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     asyncio.ensure_future(quib.read_errors())
     asyncio.ensure_future(quib.process.stdout.read())
-    await ann.sees("away", "the user away with Quib as a service")
+    await ann.sees("away", "the user away with Quib as a service", priority=0)
     ann.say("hi")
     await ann.expect("Hello ", "the reply to hi from Quib as a service")
     check(quib.running(), "Quib as a service keeps running without input")
