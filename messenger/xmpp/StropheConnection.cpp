@@ -1,5 +1,7 @@
 #include "messenger/xmpp/StropheConnection.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -152,6 +154,7 @@ Outcome StropheConnection::connect() {
     strophe().xmpp_conn_set_sockopt_callback(conn_, onSocket);
     strophe().xmpp_handler_add(conn_, onStanza, nullptr, nullptr, nullptr, this);
     certificateFailure_.clear();
+    abandoned_.clear();
     lastErrorArea_.clear();
     lastError_.clear();
     state_ = State::Connecting;
@@ -171,6 +174,18 @@ void StropheConnection::disconnect() {
     if (conn_ == nullptr || state_ == State::None || state_ == State::Closing) return;
     state_ = State::Closing;
     strophe().xmpp_disconnect(conn_);
+}
+
+void StropheConnection::abandon(const std::string& why) {
+    if (conn_ == nullptr || state_ == State::None) return;
+    abandoned_ = why;
+    // The socket shut at once ends whatever libstrophe waits for on it, with no goodbye that a stalled
+    // path would hold; before there is a socket, libstrophe's own goodbye ends the attempt.
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_RDWR);
+    } else {
+        disconnect();
+    }
 }
 
 void StropheConnection::send(const XmlElement& stanza) {
@@ -249,6 +264,7 @@ XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* stream
         return {streamLoss(streamError->type), std::move(detail)};
     }
     if (!certificateFailure_.empty()) return {XmppLoss::UntrustedCertificate, certificateFailure_};
+    if (!abandoned_.empty()) return {XmppLoss::Network, abandoned_};
     if (state_ == State::Closing) return {XmppLoss::Closed, {}};
     if (!signedIn_) {
         // libstrophe says these only in its log; the connection just ends.

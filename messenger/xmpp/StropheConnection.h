@@ -38,6 +38,7 @@ public:
     void setListener(XmppConnectionListener* listener) override { listener_ = listener; }
     Outcome connect() override;
     void disconnect() override;
+    void abandon(const std::string& why) override;
     bool isConnected() const override { return signedIn_; }
     void send(const XmlElement& stanza) override;
     std::size_t queued() const override;
@@ -70,6 +71,7 @@ private:
     int fd_ = -1;
     // What the attempt under way has heard: a certificate refused, libstrophe's last error line.
     std::string certificateFailure_;
+    std::string abandoned_;  // why Quib gave the attempt or connection up
     std::string lastErrorArea_;
     std::string lastError_;
 };

@@ -228,6 +228,7 @@ std::optional<Answerable> XmppClient::nextReady() {
 }
 
 void XmppClient::connected() {
+    link_.heard(now_());
     switch (phase_) {
         case Phase::SigningIn: phase_ = Phase::Online; return;
         case Phase::Reconnecting:
@@ -288,6 +289,9 @@ void XmppClient::ended(const XmppEnded& ended) {
 }
 
 void XmppClient::received(const XmlElement& stanza) {
+    const Clock::time_point now = now_();
+    if (link_.stalled(now)) lateUntil_ = now + std::chrono::seconds(1);
+    link_.heard(now);
     if (stanza.name == "presence") {
         takePresence(stanza);
         return;
@@ -295,6 +299,7 @@ void XmppClient::received(const XmlElement& stanza) {
     if (stanza.name == "message") {
         auto read = readMessage(stanza, ownBare());
         if (auto* answerable = std::get_if<Answerable>(&read)) {
+            if (now < lateUntil_) return;
             askNickname(*answerable);
             waiting_.push_back(std::move(*answerable));
             if (wake_) wake_();
@@ -379,11 +384,17 @@ std::optional<Clock::time_point> XmppClient::wakeAt() const {
         if (message.roomOccupant || !contactNicks_.asking(folded(message.from))) return now_();
     std::optional<Clock::time_point> at;
     if (!waiting_.empty()) at = contactNicks_.nextDeadline();
-    if (phase_ == Phase::Waiting && (!at || nextAttempt_ < *at)) at = nextAttempt_;
+    const auto earlier = [&at](Clock::time_point other) {
+        if (!at || other < *at) at = other;
+    };
+    if (phase_ == Phase::Waiting) earlier(nextAttempt_);
+    if (phase_ == Phase::Online) earlier(link_.next());
+    if (phase_ == Phase::Reconnecting) earlier(attemptStarted_ + timeouts_.signIn);
     return at;
 }
 
 void XmppClient::tick() {
+    checkLink();
     if (phase_ == Phase::Waiting && now_() >= nextAttempt_) signInAgain();
     if (setAgain_ && phase_ == Phase::Online) setAgain();
     if (presenceDue_ && phase_ == Phase::Online && status_) {
@@ -403,8 +414,36 @@ void XmppClient::tick() {
     }
 }
 
+void XmppClient::checkLink() {
+    if (phase_ == Phase::Reconnecting && now_() - attemptStarted_ >= timeouts_.signIn) {
+        connection_.abandon("the server did not finish signing in within " +
+                            std::to_string(timeouts_.signIn.count() / 1000) + " s");
+        // Not again until it has ended.
+        attemptStarted_ = now_() + std::chrono::hours(24);
+        return;
+    }
+    if (phase_ != Phase::Online) return;
+    switch (link_.due(now_())) {
+        case LinkCheck::Due::Nothing: return;
+        case LinkCheck::Due::Ping: {
+            XmlElement ping = iq("get", account_.domain);
+            ping.set("id", nextId());
+            ping.add(XmlElement("ping")).set("xmlns", ns::kPing);
+            connection_.send(ping);
+            link_.pinged(now_());
+            return;
+        }
+        case LinkCheck::Due::Lost:
+            link_.heard(now_());
+            connection_.abandon("the server said nothing for " +
+                                std::to_string((LinkCheck::kQuiet + LinkCheck::kAnswer).count()) + " s");
+            return;
+    }
+}
+
 void XmppClient::signInAgain() {
     phase_ = Phase::Reconnecting;
+    attemptStarted_ = now_();
     if (Outcome began = connection_.connect(); !began) ended({XmppLoss::Network, began.error()});
 }
 

@@ -41,6 +41,7 @@
 #include "messenger/xmpp/ContactNicknames.h"
 #include "messenger/xmpp/OwnResources.h"
 #include "messenger/xmpp/IncomingMessage.h"
+#include "messenger/xmpp/LinkCheck.h"
 #include "messenger/xmpp/XmppAddress.h"
 #include "messenger/xmpp/XmppConnection.h"
 
@@ -161,6 +162,11 @@ private:
     bool presenceDue_ = false;  // the priority changed: the presence goes out again from tick()
     std::optional<XmppEnded> endedForGood_;
     OwnResources own_;
+    LinkCheck link_;
+    // Messages that arrive before this came in the burst that ended a stall: they may be that late.
+    Clock::time_point lateUntil_{};
+    Clock::time_point attemptStarted_{};
+    void checkLink();
 
     struct Awaited {
         std::string from;  // the bare address the answer must come from

@@ -58,6 +58,9 @@ public:
     virtual Outcome connect() = 0;
     // Ends the connection; ended() with Closed follows, or nothing when there was none.
     virtual void disconnect() = 0;
+    // Gives the connection (or the attempt) up at once, without a goodbye the server may not be there
+    // to hear; ended() with a Network loss and the reason follows, or nothing when there was none.
+    virtual void abandon(const std::string& why) = 0;
     virtual bool isConnected() const = 0;
     // Queues the stanza; it leaves with the next run of the connection.
     virtual void send(const XmlElement& stanza) = 0;

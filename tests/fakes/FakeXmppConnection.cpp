@@ -18,6 +18,10 @@ Outcome FakeXmppConnection::connect() {
         });
         return Outcome::success();
     }
+    if (stuck) {
+        attempting_ = true;
+        return Outcome::success();
+    }
     due_.push_back([this] {
         connected_ = true;
         if (listener_ != nullptr) listener_->connected();
@@ -28,6 +32,17 @@ Outcome FakeXmppConnection::connect() {
 void FakeXmppConnection::disconnect() {
     if (!connected_) return;
     drop({xmpp::XmppLoss::Closed, {}});
+}
+
+void FakeXmppConnection::abandon(const std::string& why) {
+    if (connected_) {
+        drop({xmpp::XmppLoss::Network, why});
+    } else if (attempting_) {
+        attempting_ = false;
+        due_.push_back([this, why] {
+            if (listener_ != nullptr) listener_->ended({xmpp::XmppLoss::Network, why});
+        });
+    }
 }
 
 void FakeXmppConnection::drop(xmpp::XmppEnded ended) {

@@ -41,6 +41,7 @@ public:
     std::deque<xmpp::XmppEnded> failingAttempts;
     bool refuseToStart = false;         // connect() fails at once
     bool silent = false;                // the server answers no request
+    bool stuck = false;                 // sign-in attempts neither succeed nor fail until abandoned
     std::string refusePublish;          // a condition the server answers publications with ("forbidden")
 
     // --- what happened
@@ -50,6 +51,7 @@ public:
     void setListener(xmpp::XmppConnectionListener* listener) override { listener_ = listener; }
     Outcome connect() override;
     void disconnect() override;
+    void abandon(const std::string& why) override;
     bool isConnected() const override { return connected_; }
     void send(const xmpp::XmlElement& stanza) override;
     std::size_t queued() const override { return 0; }
@@ -71,6 +73,7 @@ private:
 
     xmpp::XmppConnectionListener* listener_ = nullptr;
     bool connected_ = false;
+    bool attempting_ = false;  // a stuck attempt under way
     std::deque<std::function<void()>> due_;
 };
 

@@ -493,6 +493,111 @@ TEST_F(XmppClientTest, EverySignInLeavesTheOfflineStoreAndEnablesCarbonsWhereOff
     }
 }
 
+TEST_F(XmppClientTest, TheLinkIsPingedWhenQuietAndASilentOneCountsAsLost) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    const auto pings = [&] {
+        int count = 0;
+        for (const XmlElement& iq : server.sentOf("iq"))
+            if (iq.child("ping", ns::kPing) != nullptr && iq.get("to") == "example.org") ++count;
+        return count;
+    };
+    now += LinkCheck::kQuiet - 1s;
+    run();
+    EXPECT_EQ(pings(), 0);
+    now += 1s;
+    run();
+    EXPECT_EQ(pings(), 1);
+    // The server's answer (an error from one that knows no ping would do) is a sign of life.
+    run();
+    EXPECT_EQ(*client->wakeAt(), now + LinkCheck::kQuiet);
+
+    server.silent = true;
+    now += LinkCheck::kQuiet;
+    run();
+    EXPECT_EQ(pings(), 2);
+    now += LinkCheck::kAnswer - 1s;
+    run();
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(server.isConnected());
+    now += 1s;
+    run();
+    run();
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_NE(notices[0].find("lost the connection"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("said nothing for 60 s"), std::string::npos) << notices[0];
+    server.silent = false;
+    now += kFirstRetry;
+    run();
+    run();
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_EQ(notices.size(), 2U);
+}
+
+TEST_F(XmppClientTest, MessagesThatComeAfterAStallAreNotAnsweredLate) {
+    // On the roster: no nickname to ask of a silent server.
+    server.roster = {{"ann@example.org", "Ann Example"}};
+    ASSERT_TRUE(quib.Form_Load().ok());
+    struct Case {
+        const char* behaviour;
+        std::chrono::seconds afterPing;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"a ping just sent: the link is only quiet", LinkCheck::kLate, true},
+        {"a ping long unanswered: the link stalled", LinkCheck::kLate + 1s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        server.silent = true;
+        now += LinkCheck::kQuiet;
+        run();
+        now += c.afterPing;
+        const std::size_t before = replies().size();
+        // Two in one burst, as a stalled path hands them over.
+        XmlElement message("message");
+        message.set("from", "ann@example.org/laptop").set("type", "chat");
+        message.addText("body", "hi");
+        server.deliver(message);
+        server.deliver(message);
+        run();
+        EXPECT_EQ(replies().size(), before + (c.answered ? 2 : 0));
+        // Once the link is back, what comes is answered.
+        server.silent = false;
+        now += 2s;
+        contactWrites("ann@example.org/laptop", "hi");
+        EXPECT_EQ(replies().size(), before + (c.answered ? 3 : 1));
+    }
+}
+
+TEST_F(XmppClientTest, ASignInAgainThatStallsIsGivenUpAndTriedAgainOnTheBackoff) {
+    ASSERT_TRUE(quib.Form_Load().ok());
+    server.drop({XmppLoss::Network, "reset"});
+    run();
+    server.stuck = true;
+    now += kFirstRetry;
+    run();
+    EXPECT_EQ(server.attempts, 2);
+    ASSERT_TRUE(client->wakeAt().has_value());
+    EXPECT_EQ(*client->wakeAt(), now + XmppTimeouts{}.signIn) << "the loop wakes for the sign-in's bound";
+    now += XmppTimeouts{}.signIn - 1s;
+    run();
+    EXPECT_EQ(server.attempts, 2);
+    now += 1s;
+    run();
+    run();
+    // Given up; the next attempt comes after twice the first wait.
+    server.stuck = false;
+    now += 2 * kFirstRetry - 1s;
+    run();
+    EXPECT_EQ(server.attempts, 2);
+    now += 1s;
+    run();
+    run();
+    EXPECT_EQ(server.attempts, 3);
+    EXPECT_TRUE(server.isConnected());
+    EXPECT_FALSE(client->endedForGood().has_value());
+}
+
 TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) {
     server.roster = {{"ann@example.org", "Ann Example"}};
     ASSERT_TRUE(quib.Form_Load().ok());
