@@ -61,6 +61,8 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     }
 
     if (const Outcome started = session.start(); !started) {
+        // A signal that cut start-up short (signing in to a server, say) ends the program as it would later.
+        if (const auto code = loop.handleSignals()) return *code;
         // What start-up did is shown before why it stopped.
         (void)loop.end(kExitFailure);
         std::cerr << startUpFailure("quib-console", started.error());

@@ -17,6 +17,7 @@ namespace quib::console {
 
 int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
     XmppBackend backend(xmpp::xmppAccount(options.xmpp));
+    if (caught != nullptr) backend.messenger().setInterrupt(caught->fd());
     const bool noInput = options.noInput;
     return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught,
                       [&backend, caught, noInput](InputLoop& loop) {

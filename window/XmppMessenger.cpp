@@ -15,7 +15,8 @@ namespace {
 
 class QtXmppMessenger final : public MessengerBackend, private MessengerFactory {
 public:
-    explicit QtXmppMessenger(const XmppAccountOptions& options) : xmpp_(xmpp::xmppAccount(options)) {
+    QtXmppMessenger(const XmppAccountOptions& options, int interruptFd) : xmpp_(xmpp::xmppAccount(options)) {
+        xmpp_.setInterrupt(interruptFd);
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { runAndRearm(); });
         // Work that comes while the loop is elsewhere (in a menu's Restore) is picked up once it is back.
@@ -84,8 +85,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MessengerBackend> xmppMessenger(const XmppAccountOptions& account) {
-    return std::make_unique<QtXmppMessenger>(account);
+std::unique_ptr<MessengerBackend> xmppMessenger(const XmppAccountOptions& account, int interruptFd) {
+    return std::make_unique<QtXmppMessenger>(account, interruptFd);
 }
 
 }  // namespace quib::window

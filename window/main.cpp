@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
             messenger = std::move(made);
             break;
         }
-        case MessengerKind::Xmpp: messenger = window::xmppMessenger(xmpp); break;
+        case MessengerKind::Xmpp: messenger = window::xmppMessenger(xmpp, caught.fd()); break;
         case MessengerKind::Builtin: messenger = window::builtinMessenger(); break;
     }
     AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");

@@ -45,8 +45,9 @@ constexpr int kRunsPerWake = 5;
 // While signing in or off, libstrophe's own timers (time-outs of each step) want to run now and then.
 constexpr std::chrono::milliseconds kTimerStep{100};
 
-// Waits for the server to close the stream after Quib's own goodbye.
-constexpr std::chrono::milliseconds kClosingWait{2000};
+// Waits for the server to close the stream after Quib's own goodbye: short, since a signal ends Quib
+// within a second and a server that does not answer at once may never.
+constexpr std::chrono::milliseconds kClosingWait{500};
 
 const char* streamErrorName(xmpp_error_type_t type) {
     switch (type) {
@@ -111,7 +112,8 @@ XmppLoss streamLoss(xmpp_error_type_t type) {
 
 }  // namespace
 
-StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::move(settings)) {
+StropheConnection::StropheConnection(StropheSettings settings)
+    : settings_(std::move(settings)), guard_(std::make_unique<SignInGuard>(settings_.interruptFd)) {
     initialiseOnce();
     log_.handler = onLog;
     log_.userdata = this;
@@ -132,6 +134,7 @@ StropheConnection::~StropheConnection() {
 }
 
 void StropheConnection::release() {
+    guard_->disarm();
     if (conn_ == nullptr) return;
     owners().erase(conn_);
     strophe().xmpp_conn_release(conn_);
@@ -158,9 +161,11 @@ Outcome StropheConnection::connect() {
     lastErrorArea_.clear();
     lastError_.clear();
     state_ = State::Connecting;
+    guard_->arm(settings_.signInLimit);
     const int started = strophe().xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
                                             settings_.port, onConnection, this);
     if (started != XMPP_EOK) {
+        guard_->disarm();
         state_ = State::None;
         release();
         std::string where = settings_.host.empty() ? "the server of " + settings_.address : settings_.host;
@@ -242,6 +247,7 @@ void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t ev
     auto* connection = static_cast<StropheConnection*>(self);
     switch (event) {
         case XMPP_CONN_CONNECT:
+            connection->guard_->disarm();
             connection->state_ = State::SignedIn;
             connection->signedIn_ = true;
             if (connection->listener_ != nullptr) connection->listener_->connected();
@@ -250,6 +256,7 @@ void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t ev
         case XMPP_CONN_DISCONNECT:
         case XMPP_CONN_FAIL: break;
     }
+    connection->guard_->disarm();
     const XmppEnded ended = connection->lossOf(error, streamError);
     connection->state_ = State::None;
     connection->signedIn_ = false;
@@ -265,6 +272,13 @@ XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* stream
     }
     if (!certificateFailure_.empty()) return {XmppLoss::UntrustedCertificate, certificateFailure_};
     if (!abandoned_.empty()) return {XmppLoss::Network, abandoned_};
+    switch (guard_->fired()) {
+        case SignInGuard::Fired::No: break;
+        case SignInGuard::Fired::Deadline:
+            return {XmppLoss::Network, "the server did not finish signing in within " +
+                                           std::to_string(settings_.signInLimit.count() / 1000) + " s"};
+        case SignInGuard::Fired::Signal: return {XmppLoss::Network, "interrupted by a signal"};
+    }
     if (state_ == State::Closing) return {XmppLoss::Closed, {}};
     if (!signedIn_) {
         // libstrophe says these only in its log; the connection just ends.
@@ -283,7 +297,10 @@ int StropheConnection::onStanza(xmpp_conn_t* /*conn*/, xmpp_stanza_t* stanza, vo
 
 int StropheConnection::onSocket(xmpp_conn_t* conn, void* socket) {
     const auto found = owners().find(conn);
-    if (found != owners().end()) found->second->fd_ = *static_cast<int*>(socket);
+    if (found != owners().end()) {
+        found->second->fd_ = *static_cast<int*>(socket);
+        found->second->guard_->setSocket(found->second->fd_);
+    }
     // Keep-alive probes tell a server that vanished without a word from one that is only quiet.
     return strophe().xmpp_sockopt_cb_keepalive(conn, socket);
 }

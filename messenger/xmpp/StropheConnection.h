@@ -11,9 +11,12 @@
 
 #include <strophe.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "messenger/xmpp/SignInGuard.h"
 #include "messenger/xmpp/XmppConnection.h"
 #include "messenger/xmpp/XmppWait.h"
 
@@ -25,6 +28,9 @@ struct StropheSettings {
     std::string host;  // empty: found from the address's domain (DNS SRV, else the domain itself)
     std::uint16_t port = 0;
     std::string caFile;  // empty: the system's authorities alone
+    // One bound on a whole sign-in attempt, TLS included, and the caught signals that end one at once.
+    std::chrono::milliseconds signInLimit{30000};
+    int interruptFd = -1;
 };
 
 class StropheConnection final : public XmppConnection {
@@ -63,6 +69,7 @@ private:
 
     StropheSettings settings_;
     XmppConnectionListener* listener_ = nullptr;
+    std::unique_ptr<SignInGuard> guard_;
     xmpp_log_t log_{};
     xmpp_ctx_t* context_ = nullptr;
     xmpp_conn_t* conn_ = nullptr;

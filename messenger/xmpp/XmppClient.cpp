@@ -28,13 +28,26 @@ XmppClient::XmppClient(XmppConnection& connection, XmppAddress account, Notice n
 
 XmppClient::~XmppClient() { connection_.setListener(nullptr); }
 
+namespace {
+
+constexpr const char* kInterrupted = "interrupted by a signal";
+
+}  // namespace
+
 Outcome XmppClient::start() {
     phase_ = Phase::SigningIn;
     if (Outcome began = connection_.connect(); !began) {
         phase_ = Phase::Stopped;
         return began;
     }
-    if (!connection_.runUntil([this] { return phase_ != Phase::SigningIn; }, timeouts_.signIn)) {
+    const bool over =
+        connection_.runUntil([this] { return phase_ != Phase::SigningIn || interrupted(); }, timeouts_.signIn);
+    if (phase_ == Phase::SigningIn && over) {
+        phase_ = Phase::Stopped;
+        connection_.abandon("interrupted by a signal");
+        return Outcome::failure(kInterrupted);
+    }
+    if (!over) {
         phase_ = Phase::Stopped;
         connection_.disconnect();
         return Outcome::failure("the server did not finish signing in within " +
@@ -153,9 +166,10 @@ Outcome XmppClient::applyStatus(StatusCode code) {
 }
 
 bool XmppClient::flushed() {
-    return connection_.runUntil([this] { return connection_.queued() == 0 || phase_ != Phase::Online; },
-                                timeouts_.call) &&
-           phase_ == Phase::Online;
+    return connection_.runUntil(
+               [this] { return connection_.queued() == 0 || phase_ != Phase::Online || interrupted(); },
+               timeouts_.call) &&
+           phase_ == Phase::Online && connection_.queued() == 0;
 }
 
 std::string XmppClient::nextId() { return idPrefix_ + std::to_string(++lastId_); }
@@ -168,10 +182,12 @@ Result<XmlElement> XmppClient::ask(XmlElement request, std::chrono::milliseconds
     awaited_[id] = Awaited{folded(to.empty() ? std::string_view(ownBare()) : to), std::nullopt};
     connection_.send(request);
     const bool answered =
-        connection_.runUntil([&] { return awaited_[id].answer.has_value() || phase_ != Phase::Online; }, limit);
+        connection_.runUntil(
+            [&] { return awaited_[id].answer.has_value() || phase_ != Phase::Online || interrupted(); }, limit);
     std::optional<XmlElement> answer = std::move(awaited_[id].answer);
     awaited_.erase(id);
     if (answer) return Result<XmlElement>::of(std::move(*answer));
+    if (answered && phase_ == Phase::Online) return Result<XmlElement>::failure(kInterrupted);
     if (!answered)
         return Result<XmlElement>::failure("the server did not answer within " +
                                            std::to_string(limit.count() / 1000) + " s");

@@ -98,6 +98,9 @@ public:
     // Told whenever tick() gets work, also while the loop is not running the session (a message that
     // came in while Restore waited for the server): a loop that only re-arms after its own runs needs it.
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
+    // Whether a signal waits for the program's loop: every wait for the server then ends at once, failing
+    // what it was for, so that the loop can end the program.
+    void setInterrupted(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
 
     // Set once a loss that trying again cannot mend ended the session after it was up: the program
     // cannot go on, and says so with an exit code of its own.
@@ -153,6 +156,8 @@ private:
     XmppTimeouts timeouts_;
     TextReceivedHandler* handler_ = nullptr;
     std::function<void()> wake_;
+    std::function<bool()> interrupted_;
+    bool interrupted() const { return interrupted_ && interrupted_(); }
 
     Phase phase_ = Phase::Idle;
     XmppEnded lastEnd_;

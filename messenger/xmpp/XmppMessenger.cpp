@@ -1,5 +1,7 @@
 #include "messenger/xmpp/XmppMessenger.h"
 
+#include <poll.h>
+
 #include <iostream>
 
 #include "messenger/xmpp/PasswordFile.h"
@@ -47,11 +49,17 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     settings.host = account_.host;
     settings.port = account_.port;
     settings.caFile = account_.caFile;
+    settings.interruptFd = interruptFd_;
     // The client of an earlier attempt goes before its connection.
     client_.reset();
     connection_ = std::make_unique<StropheConnection>(std::move(settings));
     auto client = std::make_shared<XmppClient>(*connection_, address.value(), notice_);
     client->setWake(wake_);
+    if (interruptFd_ >= 0)
+        client->setInterrupted([fd = interruptFd_] {
+            pollfd caught{fd, POLLIN, 0};
+            return ::poll(&caught, 1, 0) > 0 && (caught.revents & POLLIN) != 0;
+        });
     if (Outcome started = client->start(); !started)
         return Created::failure("could not sign in to XMPP as " + address.value().full() + ": " + started.error());
     client_ = client;

@@ -60,11 +60,15 @@ public:
     bool endedForGood() const;
     // Told when the session has work outside a run (see XmppClient::setWake); set before create().
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
+    // The caught signals' descriptor, readable once one waits: signing in and every wait for the server
+    // end at once then, TLS handshake included, so that a signal ends the program within a second.
+    void setInterrupt(int fd) { interruptFd_ = fd; }
 
 private:
     XmppAccount account_;
     Notice notice_;
     std::function<void()> wake_;
+    int interruptFd_ = -1;
     NoConversationWindows windows_;
     std::unique_ptr<StropheConnection> connection_;
     std::weak_ptr<XmppClient> client_;

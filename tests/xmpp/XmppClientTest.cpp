@@ -162,6 +162,30 @@ TEST_F(XmppClientTest, StartUpFailsWithTheReasonTheConnectionGave) {
     EXPECT_FALSE(session->wakeAt().has_value());
 }
 
+TEST_F(XmppClientTest, ASignalEndsEveryWaitForTheServerAtOnce) {
+    bool signalled = false;
+    client->setInterrupted([&] { return signalled; });
+    // Signing in to a server that neither lets in nor refuses.
+    server.stuck = true;
+    signalled = true;
+    Outcome started = client->start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error(), "interrupted by a signal");
+    EXPECT_FALSE(client->wakeAt().has_value()) << "no attempt follows";
+
+    // A request to a server that does not answer, and a status that waits to go out.
+    fakes::FakeXmppConnection quiet;
+    auto session = std::make_shared<XmppClient>(quiet, XmppAddress{"me", "example.org", "quib"}, nullptr);
+    session->setInterrupted([&] { return signalled; });
+    signalled = false;
+    ASSERT_TRUE(session->start().ok());
+    quiet.silent = true;
+    signalled = true;
+    const auto read = session->localNickname();
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), "interrupted by a signal");
+}
+
 TEST_F(XmppClientTest, ASilentServerFailsTheReadInsteadOfHanging) {
     ASSERT_TRUE(client->start().ok());
     server.silent = true;
