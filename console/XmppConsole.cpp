@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <iostream>
 #include <ostream>
 
 #include "console/ConsoleProgram.h"
@@ -19,7 +20,7 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
     XmppBackend backend(xmpp::xmppAccount(options.xmpp));
     if (caught != nullptr) backend.messenger().setInterrupt(caught->fd());
     const bool noInput = options.noInput;
-    return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught,
+    const int ended = runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught,
                       [&backend, caught, noInput](InputLoop& loop) {
         // The server's messages arrive between input lines, so every event leaves at once.
         ConsoleOutput& output = loop.output();
@@ -54,6 +55,11 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
             }
         }
     });
+    // A service's run ends with what it kept for the user.
+    if (noInput)
+        if (const std::string waiting = backend.messenger().journalNotice(); !waiting.empty())
+            std::cerr << "quib-console: " << waiting << '\n';
+    return ended;
 }
 
 }  // namespace quib::console

@@ -85,67 +85,18 @@ Outcome XmppClient::beginSession() {
     return Outcome::success();
 }
 
-Result<std::u16string> XmppClient::localNickname() {
-    auto answer = ask(nicknameQuery(ownBare()), timeouts_.call);
-    if (!answer) return Result<std::u16string>::failure(answer.error());
-    std::string nickname;
-    if (answer.value().get("type") == "error") {
-        // No node yet: nothing was ever published.
-        if (condition(answer.value()) != "item-not-found")
-            return Result<std::u16string>::failure(refusal(answer.value()) + " to the request for your nickname");
-    } else {
-        nickname = nicknameIn(answer.value());
-    }
-    if (nickname.empty()) {
-        unpublishedName_ = account_.local.empty() ? account_.domain : account_.local;
-        return Result<std::u16string>::of(fromUtf8(*unpublishedName_));
-    }
-    unpublishedName_.reset();
-    return Result<std::u16string>::of(fromUtf8(nickname));
-}
-
-Outcome XmppClient::setNickname(const std::u16string& nickname) {
-    NicknameWish wish;
-    wish.text = xmlText(nickname);
-    wish.retract = unpublishedName_ == wish.text;
-    nickname_ = wish;
-    if (phase_ == Phase::Online) return applyNickname(wish);
-    if (phase_ == Phase::Stopped || phase_ == Phase::Idle)
-        return Outcome::failure("Quib's XMPP session is not connected");
-    notice_("not connected to the XMPP server: your nickname is published when the connection is back");
-    return Outcome::success();
-}
-
 Outcome XmppClient::setStatus(StatusCode code) {
     status_ = code;
+    // Available again is Restore: the user is back, and is told what waits in the journal.
+    if (code == StatusCode::Online && journal_ != nullptr) {
+        if (const auto waiting = journal_->waiting(); waiting && waiting.value() > 0)
+            notice_(waitingNotice(waiting.value()));
+    }
     if (phase_ == Phase::Online) return applyStatus(code);
     if (phase_ == Phase::Stopped || phase_ == Phase::Idle)
         return Outcome::failure("Quib's XMPP session is not connected");
     notice_("not connected to the XMPP server: your status is sent when the connection is back");
     return Outcome::success();
-}
-
-Outcome XmppClient::applyNickname(const NicknameWish& wish) {
-    XmlElement request = iq("set");
-    XmlElement& pubsub = request.add(XmlElement("pubsub"));
-    pubsub.set("xmlns", ns::kPubsub);
-    if (wish.retract) {
-        XmlElement& retract = pubsub.add(XmlElement("retract"));
-        retract.set("node", ns::kNick).set("notify", "true");
-        retract.add(XmlElement("item")).set("id", "current");
-    } else {
-        XmlElement& publish = pubsub.add(XmlElement("publish"));
-        publish.set("node", ns::kNick);
-        XmlElement& item = publish.add(XmlElement("item"));
-        item.set("id", "current");
-        item.addText("nick", wish.text).set("xmlns", ns::kNick);
-    }
-    auto answer = ask(std::move(request), timeouts_.call);
-    if (!answer) return answer.outcome();
-    if (answer.value().get("type") != "error") return Outcome::success();
-    // Nothing of Quib's to remove: nothing is published, which is what was wanted.
-    if (wish.retract && condition(answer.value()) == "item-not-found") return Outcome::success();
-    return Outcome::failure(refusal(answer.value()));
 }
 
 XmlElement XmppClient::presence(StatusCode code, int priority) const {
@@ -205,38 +156,15 @@ Outcome XmppClient::reply(const Answerable& to, const std::u16string& text) {
     if (!to.thread.empty()) message.addText("thread", to.thread);
     connection_.send(message);
     if (!flushed()) return Outcome::failure("the reply could not be sent to the server in time");
+    ++sent_;
     return Outcome::success();
 }
 
-std::u16string XmppClient::contactName(const Answerable& from) {
-    // Someone in a chat room is known there by a nickname, which is all the room tells of them.
-    if (from.roomOccupant) return fromUtf8(from.from.substr(from.from.find('/') + 1));
-    const std::string key = folded(from.from);
-    if (const auto named = rosterNames_.find(key); named != rosterNames_.end() && !named->second.empty())
-        return fromUtf8(named->second);
-    if (!from.nick.empty()) return fromUtf8(from.nick);
-    if (const std::string* known = contactNicks_.known(key); known != nullptr && !known->empty())
-        return fromUtf8(*known);
-    return fromUtf8(localPart(from.from));
-}
-
-void XmppClient::askNickname(const Answerable& from) {
-    if (phase_ != Phase::Online || from.roomOccupant || !from.nick.empty()) return;
-    const std::string key = folded(from.from);
-    if (const auto named = rosterNames_.find(key); named != rosterNames_.end() && !named->second.empty()) return;
-    if (!contactNicks_.worthAsking(key)) return;
-    XmlElement request = nicknameQuery(bareOf(from.from));
-    const std::string id = nextId();
-    request.set("id", id);
-    contactNicks_.asked(id, key, now_() + timeouts_.contactNickname);
-    connection_.send(request);
-}
-
-std::optional<Answerable> XmppClient::nextReady() {
+std::optional<XmppClient::Pending> XmppClient::nextReady() {
     contactNicks_.expire(now_());
     for (auto message = waiting_.begin(); message != waiting_.end(); ++message) {
-        if (!message->roomOccupant && contactNicks_.asking(folded(message->from))) continue;
-        Answerable ready = std::move(*message);
+        if (!message->message.roomOccupant && contactNicks_.asking(folded(message->message.from))) continue;
+        Pending ready = std::move(*message);
         waiting_.erase(message);
         return ready;
     }
@@ -315,9 +243,12 @@ void XmppClient::received(const XmlElement& stanza) {
     if (stanza.name == "message") {
         auto read = readMessage(stanza, ownBare());
         if (auto* answerable = std::get_if<Answerable>(&read)) {
-            if (now < lateUntil_) return;
-            askNickname(*answerable);
-            waiting_.push_back(std::move(*answerable));
+            const bool alone = stanza.get("to").find('/') != std::string_view::npos || !own_.sharesChats();
+            Pending pending{std::move(*answerable), alone};
+            // After a stall it may have waited as long: kept, not answered that late.
+            if (now < lateUntil_) return keepUnanswered(pending);
+            askNickname(pending.message);
+            waiting_.push_back(std::move(pending));
             if (wake_) wake_();
         }
         return;
@@ -396,8 +327,8 @@ void XmppClient::takeRoster(const XmlElement& query) {
 
 std::optional<Clock::time_point> XmppClient::wakeAt() const {
     if ((setAgain_ || presenceDue_) && phase_ == Phase::Online) return now_();
-    for (const Answerable& message : waiting_)
-        if (message.roomOccupant || !contactNicks_.asking(folded(message.from))) return now_();
+    for (const Pending& pending : waiting_)
+        if (pending.message.roomOccupant || !contactNicks_.asking(folded(pending.message.from))) return now_();
     std::optional<Clock::time_point> at;
     if (!waiting_.empty()) at = contactNicks_.nextDeadline();
     const auto earlier = [&at](Clock::time_point other) {
@@ -418,8 +349,9 @@ void XmppClient::tick() {
         connection_.send(presence(*status_, own_.priority()));
     }
     while (auto ready = nextReady()) {
-        Answerable next = std::move(*ready);
+        const Answerable& next = ready->message;
         if (handler_ == nullptr) continue;
+        const std::size_t sentBefore = sent_;
         auto self = shared_from_this();
         auto session = std::make_shared<XmppSession>(self, next);
         auto user = std::make_shared<XmppUser>(self, next);
@@ -427,7 +359,20 @@ void XmppClient::tick() {
         bool enableDefault = true;
         (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text,
                                            &enableDefault);
+        if (sent_ == sentBefore) keepUnanswered(*ready);
     }
+}
+
+void XmppClient::keepUnanswered(const Pending& pending) {
+    if (journal_ == nullptr || !pending.alone) return;
+    JournalEntry entry;
+    entry.time = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    const Answerable& message = pending.message;
+    entry.address = message.roomOccupant ? message.from : bareOf(message.from);
+    entry.name = toUtf8(contactName(message));
+    entry.text = keptText(message.body);
+    if (Outcome kept = journal_->keep(entry); !kept) notice_("a message Quib did not answer could not be kept: " + kept.error());
 }
 
 void XmppClient::checkLink() {

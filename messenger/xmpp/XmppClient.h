@@ -38,6 +38,7 @@
 #include <string>
 
 #include "messenger/MessengerClient.h"
+#include "messenger/UnansweredJournal.h"
 #include "messenger/xmpp/ContactNicknames.h"
 #include "messenger/xmpp/OwnResources.h"
 #include "messenger/xmpp/IncomingMessage.h"
@@ -101,6 +102,9 @@ public:
     // Whether a signal waits for the program's loop: every wait for the server then ends at once, failing
     // what it was for, so that the loop can end the program.
     void setInterrupted(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
+    // Where the messages Quib does not answer that reached it alone are kept (none: nowhere); Restore
+    // then says how many wait there.
+    void setJournal(UnansweredJournal* journal) { journal_ = journal; }
 
     // Set once a loss that trying again cannot mend ended the session after it was up: the program
     // cannot go on, and says so with an exit code of its own.
@@ -178,12 +182,22 @@ private:
         std::optional<XmlElement> answer;
     };
 
+    struct Pending {
+        Answerable message;
+        // No other client of the user's got it: sent to Quib's full address, or to the bare one while
+        // none of the user's clients shares its chats.
+        bool alone = false;
+    };
     // Messages to answer, in the order they came; one whose sender's nickname is being asked waits for it.
-    std::deque<Answerable> waiting_;
+    std::deque<Pending> waiting_;
+    // Keeps a message Quib did not answer that reached it alone in the journal.
+    void keepUnanswered(const Pending& message);
+    UnansweredJournal* journal_ = nullptr;
+    std::size_t sent_ = 0;  // replies that went out, to tell an answered message from one that was not
     // Sends the request for the sender's nickname where one is worth asking.
     void askNickname(const Answerable& from);
     // The next message ready to be answered, taken out of waiting_.
-    std::optional<Answerable> nextReady();
+    std::optional<Pending> nextReady();
     // Request ids start with a part drawn at random, so that no one else can guess one and answer
     // in the server's place.
     std::string idPrefix_;

@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "app/JournalReport.h"
+#include "messenger/journal/SqliteJournal.h"
 #include "messenger/xmpp/PasswordFile.h"
 #include "messenger/xmpp/StropheConnection.h"
 #include "messenger/xmpp/StropheLibrary.h"
@@ -39,6 +41,13 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     if (address.value().local.empty())
         return Created::failure("the address " + account_.address + " names no user (user@domain)");
     if (address.value().resource.empty()) address.value().resource = kQuibResource;
+    if (!journal_) {
+        const auto place = journalPath();
+        if (!place) return Created::failure("no place for the journal of unanswered messages: neither HOME nor XDG_STATE_HOME is set");
+        auto opened = journal::SqliteJournal::open(*place);
+        if (!opened) return Created::failure(opened.error());
+        journal_ = std::move(opened).value();
+    }
     auto password = readPasswordFile(account_.passwordFile);
     if (!password) return Created::failure(password.error());
     if (Outcome opened = openStrophe(); !opened) return Created::failure(opened);
@@ -55,6 +64,7 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     connection_ = std::make_unique<StropheConnection>(std::move(settings));
     auto client = std::make_shared<XmppClient>(*connection_, address.value(), notice_);
     client->setWake(wake_);
+    client->setJournal(journal_.get());
     if (interruptFd_ >= 0)
         client->setInterrupted([fd = interruptFd_] {
             pollfd caught{fd, POLLIN, 0};
@@ -76,6 +86,12 @@ XmppWait XmppMessenger::waiting() const {
         }
     }
     return wait;
+}
+
+std::string XmppMessenger::journalNotice() const {
+    if (!journal_) return {};
+    const auto waiting = journal_->waiting();
+    return waiting ? waitingNotice(waiting.value()) : std::string();
 }
 
 bool XmppMessenger::endedForGood() const {

@@ -16,6 +16,7 @@
 
 #include "app/XmppOptions.h"
 #include "messenger/MessengerClient.h"
+#include "messenger/UnansweredJournal.h"
 #include "messenger/xmpp/NoConversationWindows.h"
 #include "messenger/xmpp/XmppWait.h"
 
@@ -49,13 +50,16 @@ public:
     XmppMessenger(const XmppMessenger&) = delete;
     XmppMessenger& operator=(const XmppMessenger&) = delete;
 
-    // Reads the password file and signs in; the failure says why not (the file, the certificate, no TLS,
-    // the password refused, the server not reached).
+    // Opens the journal of unanswered messages (journalPath()), reads the password file and signs in;
+    // the failure says why not (the journal, the file, the certificate, no TLS, the password refused,
+    // the server not reached).
     Result<std::shared_ptr<MessengerClient>> create() override;
     WindowMessages& windows() { return windows_; }
 
     XmppWait waiting() const;
     void run();
+    // "N messages Quib did not answer are waiting..." for the journal; "" when none waits.
+    std::string journalNotice() const;
     // The session has ended for good (XmppClient::endedForGood): the program cannot go on.
     bool endedForGood() const;
     // Told when the session has work outside a run (see XmppClient::setWake); set before create().
@@ -70,6 +74,7 @@ private:
     std::function<void()> wake_;
     int interruptFd_ = -1;
     NoConversationWindows windows_;
+    std::unique_ptr<UnansweredJournal> journal_;
     std::unique_ptr<StropheConnection> connection_;
     std::weak_ptr<XmppClient> client_;
 };

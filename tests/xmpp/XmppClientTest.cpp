@@ -4,6 +4,7 @@
 // in again after a loss with the time injected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "app/Quib.h"
 #include "common/Utf.h"
+#include "messenger/UnansweredJournal.h"
 #include "messenger/xmpp/XmppClient.h"
 #include "messenger/xmpp/XmppNamespaces.h"
 #include "tests/fakes/FakeMessenger.h"
@@ -35,6 +37,26 @@ public:
 
 private:
     std::shared_ptr<XmppClient> client_;
+};
+
+// The journal in memory, as the store behind it would keep it.
+class MemoryJournal final : public UnansweredJournal {
+public:
+    Outcome keep(const JournalEntry& entry) override {
+        kept.push_back(entry);
+        kept.back().id = static_cast<std::int64_t>(kept.size());
+        return Outcome::success();
+    }
+    Result<std::vector<JournalEntry>> entries() override { return Result<std::vector<JournalEntry>>::of(kept); }
+    Result<std::size_t> waiting() override {
+        return Result<std::size_t>::of(kept.size() - static_cast<std::size_t>(readTo));
+    }
+    Outcome readUpTo(std::int64_t id) override {
+        readTo = std::max(readTo, id);
+        return Outcome::success();
+    }
+    std::vector<JournalEntry> kept;
+    std::int64_t readTo = 0;
 };
 
 class XmppClientTest : public ::testing::Test {
@@ -560,6 +582,8 @@ TEST_F(XmppClientTest, TheLinkIsPingedWhenQuietAndASilentOneCountsAsLost) {
 TEST_F(XmppClientTest, MessagesThatComeAfterAStallAreNotAnsweredLate) {
     // On the roster: no nickname to ask of a silent server.
     server.roster = {{"ann@example.org", "Ann Example"}};
+    MemoryJournal journal;
+    client->setJournal(&journal);
     ASSERT_TRUE(quib.Form_Load().ok());
     struct Case {
         const char* behaviour;
@@ -585,6 +609,8 @@ TEST_F(XmppClientTest, MessagesThatComeAfterAStallAreNotAnsweredLate) {
         server.deliver(message);
         run();
         EXPECT_EQ(replies().size(), before + (c.answered ? 2 : 0));
+        // Not answered late, and not lost either: kept for the user.
+        EXPECT_EQ(journal.kept.size(), c.answered ? 0U : 2U);
         // Once the link is back, what comes is answered.
         server.silent = false;
         now += 2s;
@@ -620,6 +646,69 @@ TEST_F(XmppClientTest, ASignInAgainThatStallsIsGivenUpAndTriedAgainOnTheBackoff)
     EXPECT_EQ(server.attempts, 3);
     EXPECT_TRUE(server.isConnected());
     EXPECT_FALSE(client->endedForGood().has_value());
+}
+
+TEST_F(XmppClientTest, WhatQuibDoesNotAnswerThatReachedItAloneIsKeptInTheJournal) {
+    struct Case {
+        const char* behaviour;
+        const char* to;
+        const char* text;
+        bool userClientOnline;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"answered", "me@example.org/quib", "hi", false, false},
+        {"no rule answers it, sent to Quib's address", "me@example.org/quib", "are you there?", false, true},
+        {"to the bare address with no client of the user's online", "me@example.org", "are you there?", false, true},
+        {"to the bare address, which the user's client gets too", "me@example.org", "are you there?", true, false},
+        {"to Quib's address, which the user's client does not get", "me@example.org/quib", "are you there?", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        fakes::FakeXmppConnection fresh;
+        fresh.roster = {{"ann@example.org", "Ann Example"}};
+        MemoryJournal journal;
+        auto session = std::make_shared<XmppClient>(fresh, XmppAddress{"me", "example.org", "quib"}, nullptr,
+                                                    [this] { return now; });
+        session->setJournal(&journal);
+        StartingFactory starting(session);
+        Quib fresher(table, kSite, starting, windows, canvas);
+        ASSERT_TRUE(fresher.Form_Load().ok());
+        if (c.userClientOnline) {
+            XmlElement presence("presence");
+            presence.set("from", "me@example.org/laptop");
+            fresh.deliver(presence);
+        }
+        XmlElement message("message");
+        message.set("from", "ann@example.org/desk").set("to", c.to).set("type", "chat");
+        message.addText("body", c.text);
+        fresh.deliver(message);
+        fresh.pump();
+        session->tick();
+        ASSERT_EQ(journal.kept.size(), c.kept ? 1U : 0U);
+        if (!c.kept) continue;
+        EXPECT_EQ(journal.kept[0].address, "ann@example.org");
+        EXPECT_EQ(journal.kept[0].name, "Ann Example");
+        EXPECT_EQ(journal.kept[0].text, c.text);
+        EXPECT_GT(journal.kept[0].time, 0);
+    }
+}
+
+TEST_F(XmppClientTest, RestoreSaysHowManyWaitInTheJournal) {
+    MemoryJournal journal;
+    client->setJournal(&journal);
+    ASSERT_TRUE(quib.Form_Load().ok());
+    contactWrites("ann@example.org/desk", "are you there?");
+    contactWrites("ann@example.org/desk", "hello?");
+    ASSERT_EQ(journal.kept.size(), 2U);
+    ASSERT_TRUE(quib.RON_Click().ok());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), "2 messages Quib did not answer are waiting for you: quib-console --journal shows them");
+    // Once read, nothing waits, and Restore says nothing of it.
+    journal.readTo = 2;
+    notices.clear();
+    ASSERT_TRUE(quib.RON_Click().ok());
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) {
