@@ -243,6 +243,15 @@ TEST_F(SettingsProgram, SighupReadsTheFileAgainAndTheConsoleGoesOn) {
     EXPECT_EQ(outcomes(events), (std::vector<std::string>{"Ann answered", "Bob muted"}));
 }
 
+TEST_F(SettingsProgram, SighupWithANamedFileThatIsNotThereEndsTheProgram) {
+    const fs::path named = folder.path() / "missing.conf";
+    std::unique_ptr<Child> child = started({"--config", named.string()});
+    child->signal(SIGHUP);
+    // Ended by the signal, with standard input still open.
+    std::string err;
+    EXPECT_EQ(child->waitForExit(err), 0) << err;
+}
+
 // Only where quib is built: the toolkit-free build has no such test rather than a skipped one.
 #ifdef QUIB_WINDOW_PROGRAM
 TEST_F(SettingsProgram, SighupReadsTheFileAgainInTheWindowProgramToo) {
