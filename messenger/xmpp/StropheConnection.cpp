@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <map>
 
 #include "messenger/xmpp/StropheLibrary.h"
@@ -160,6 +162,10 @@ Outcome StropheConnection::connect() {
     abandoned_.clear();
     lastErrorArea_.clear();
     lastError_.clear();
+    target_.clear();
+    unresolved_ = false;
+    connectError_ = 0;
+    secured_ = false;
     state_ = State::Connecting;
     guard_->arm(settings_.signInLimit);
     const int started = strophe().xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
@@ -168,9 +174,17 @@ Outcome StropheConnection::connect() {
         guard_->disarm();
         state_ = State::None;
         release();
-        std::string where = settings_.host.empty() ? "the server of " + settings_.address : settings_.host;
-        return Outcome::failure("could not start a connection to " + where +
-                                (lastError_.empty() ? std::string() : " (" + lastError_ + ")"));
+        const std::string domain = settings_.address.substr(settings_.address.find('@') + 1,
+                                                            settings_.address.find('/') - settings_.address.find('@') - 1);
+        std::string why;
+        if (unresolved_)
+            why = settings_.host.empty() ? "the domain " + domain + " names no XMPP server and does not resolve"
+                                         : "the name " + settings_.host + " does not resolve";
+        else if (!lastError_.empty())
+            why = lastError_;
+        std::string where = settings_.host.empty() ? "the server of " + domain : settings_.host;
+        return Outcome::failure("could not start a connection to " + where + (why.empty() ? "" : " (" + why + ")") +
+                                "; " + serverHint());
     }
     return Outcome::success();
 }
@@ -248,6 +262,7 @@ void StropheConnection::onConnection(xmpp_conn_t* /*conn*/, xmpp_conn_event_t ev
     switch (event) {
         case XMPP_CONN_CONNECT:
             connection->guard_->disarm();
+            connection->secured_ = strophe().xmpp_conn_is_secured(connection->conn_) != 0;
             connection->state_ = State::SignedIn;
             connection->signedIn_ = true;
             if (connection->listener_ != nullptr) connection->listener_->connected();
@@ -270,7 +285,12 @@ XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* stream
         if (streamError->text != nullptr && *streamError->text != '\0') detail += ": " + std::string(streamError->text);
         return {streamLoss(streamError->type), std::move(detail)};
     }
-    if (!certificateFailure_.empty()) return {XmppLoss::UntrustedCertificate, certificateFailure_};
+    if (!certificateFailure_.empty())
+        return {XmppLoss::UntrustedCertificate,
+                certificateFailure_ +
+                    (settings_.caFile.empty()
+                         ? "; give the certificate of the authority that signed it with --xmpp-ca"
+                         : "; neither the system's authorities nor " + settings_.caFile + " (--xmpp-ca) signed it")};
     if (!abandoned_.empty()) return {XmppLoss::Network, abandoned_};
     switch (guard_->fired()) {
         case SignInGuard::Fired::No: break;
@@ -285,7 +305,21 @@ XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* stream
         if (lastErrorArea_ == "auth") return {XmppLoss::NotAuthorized, {}};
         if (lastError_.find("TLS") != std::string::npos) return {XmppLoss::NoTls, {}};
     }
-    if (error != 0) return {XmppLoss::Network, std::strerror(error)};
+    if (secured_ || (conn_ != nullptr && strophe().xmpp_conn_is_secured(conn_) != 0)) {
+        // OpenSSL's error kinds: a reset or a cut shows as a failed record or a failed system call.
+        switch (error) {
+            case 0: break;
+            case 6: return {XmppLoss::Network, "the server closed the TLS connection"};
+            case 1:
+            case 5: return {XmppLoss::Network, "the connection was reset or cut off"};
+            default: return {XmppLoss::Network, "TLS error " + std::to_string(error)};
+        }
+    } else if (error != 0) {
+        return {XmppLoss::Network, std::strerror(error)};
+    }
+    if (!signedIn_ && connectError_ != 0)
+        return {XmppLoss::Network, std::string(std::strerror(connectError_)) +
+                                       (target_.empty() ? std::string() : " at " + target_) + "; " + serverHint()};
     return {XmppLoss::Network, signedIn_ ? "the server closed the connection" : lastError_};
 }
 
@@ -312,10 +346,32 @@ int StropheConnection::onCertificateFailure(const xmpp_tlscert_t* cert, const ch
     return 0;  // never connect to a server whose certificate failed
 }
 
+std::string StropheConnection::serverHint() const {
+    if (settings_.host.empty()) return "--xmpp-server HOST:PORT names the server where the domain does not";
+    return "check the server given with --xmpp-server";
+}
+
 void StropheConnection::onLog(void* self, xmpp_log_level_t level, const char* area, const char* message) {
+    auto* connection = static_cast<StropheConnection*>(self);
+    if (level == XMPP_LEVEL_DEBUG && message != nullptr && area != nullptr && std::strcmp(area, "xmpp") == 0) {
+        // Only the lines about the TCP connection's attempt are looked at; the rest (what was sent and
+        // received, the password's exchange among it) is never kept.
+        const std::string_view line = message;
+        constexpr std::string_view kTried = "sock_connect() to ";
+        constexpr std::string_view kFailed = "connection failed, error ";
+        if (line.starts_with(kTried)) {
+            const std::size_t end = line.find(" returned ");
+            connection->target_ = std::string(line.substr(kTried.size(), end == std::string_view::npos
+                                                                               ? std::string_view::npos
+                                                                               : end - kTried.size()));
+            connection->unresolved_ = line.ends_with(" returned -1");
+        } else if (line.starts_with(kFailed)) {
+            connection->connectError_ = std::atoi(std::string(line.substr(kFailed.size())).c_str());
+        }
+        return;
+    }
     // Only error lines, which name what went wrong and never hold what was sent.
     if (level != XMPP_LEVEL_ERROR) return;
-    auto* connection = static_cast<StropheConnection*>(self);
     connection->lastErrorArea_ = area != nullptr ? area : "";
     connection->lastError_ = message != nullptr ? message : "";
 }

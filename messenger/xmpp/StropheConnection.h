@@ -81,6 +81,14 @@ private:
     std::string abandoned_;  // why Quib gave the attempt or connection up
     std::string lastErrorArea_;
     std::string lastError_;
+    // What libstrophe's own lines told of the TCP connection's attempt: where it went, that the name did
+    // not resolve, the system's error.
+    std::string target_;
+    bool unresolved_ = false;
+    int connectError_ = 0;
+    bool secured_ = false;  // TLS was up: libstrophe's error numbers are then TLS's, not the system's
+    // Where the server is, and the option that names it, for a failure's next step.
+    std::string serverHint() const;
 };
 
 }  // namespace quib::xmpp

@@ -22,7 +22,7 @@ enum class XmppLoss : std::uint8_t {
     // Refused, reset, timed out or closed without a word, or a stream error that says the server is in
     // passing trouble (an internal error, a time-out, resources short).
     Network,
-    UntrustedCertificate,  // the server's certificate could not be verified
+    UntrustedCertificate,  // the server's certificate could not be verified; the detail says what to do
     NoTls,                 // the server offers no TLS, and Quib never signs in without it
     NotAuthorized,         // the server refused the password
     Conflict,              // another session signed in with Quib's resource and took it over

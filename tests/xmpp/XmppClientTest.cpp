@@ -158,7 +158,7 @@ TEST_F(XmppClientTest, StartUpFailsWithTheReasonTheConnectionGave) {
         const char* said;
     };
     const Case cases[] = {
-        {{XmppLoss::UntrustedCertificate, "self-signed certificate"}, "--xmpp-ca"},
+        {{XmppLoss::UntrustedCertificate, "self-signed certificate"}, "not trusted (self-signed certificate)"},
         {{XmppLoss::NoTls, {}}, "offers no TLS"},
         {{XmppLoss::NotAuthorized, {}}, "refused the password"},
         {{XmppLoss::Network, "Connection refused"}, "Connection refused"},

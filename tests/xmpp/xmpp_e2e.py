@@ -212,8 +212,10 @@ class Quib:
         self.config_home = os.path.join(net.root, f"config-{len(Quib.started)}")
         os.makedirs(os.path.join(self.config_home, "quib"))
         account = {"jid": jid, "password-file": password_file, "server": f"127.0.0.1:{net.port}"}
+        # ca: True for the test's own authority, False for none, or a file to give instead.
+        ca_file = net.ca if ca is True else ca
         if ca:
-            account["ca"] = net.ca
+            account["ca"] = ca_file
         if from_settings:
             # The account in the settings file, and the choice left to Quib: no Pidgin or Finch here.
             shutil.copy(password_file, os.path.join(self.config_home, "quib", "password"))
@@ -223,7 +225,7 @@ class Quib:
             self.args = ["--messenger", "auto"]
         else:
             self.args = ["--messenger", "xmpp", "--jid", jid, "--password-file", password_file,
-                         "--xmpp-server", account["server"]] + (["--xmpp-ca", net.ca] if ca else [])
+                         "--xmpp-server", account["server"]] + (["--xmpp-ca", ca_file] if ca else [])
         self.args += list(extra)
         self.process = None
         self.events = asyncio.Queue()
@@ -311,6 +313,10 @@ async def refusals(net, good):
     await refused(net, wrong, "the server refused the password", "a wrong password is refused")
     await refused(net, good, "the server's certificate is not trusted", "an untrusted certificate is refused",
                   ca=False)
+    # With an authority given that did not sign it, the message names that file and asks for no other.
+    other = "/etc/ssl/certs/ca-certificates.crt"
+    await refused(net, good, f"neither the system's authorities nor {other} (--xmpp-ca) signed it",
+                  "an untrusted certificate is refused, naming the authority given", ca=other)
 
 
 async def publish_users_nickname(net):
