@@ -13,8 +13,12 @@
 # the system's). Commands that need root go through as_root (scripts/lib/root.sh).
 
 # The servers and the ports their system services listen on.
-test_servers=(prosody ngircd)
-declare -A test_server_ports=([prosody]="5222 5269 5280 5281" [ngircd]="6667")
+# ejabberd's Erlang runtime brings epmd, its port mapper, with services of its own (a unit and a socket).
+test_servers=(prosody ngircd ejabberd epmd epmd.socket)
+declare -A test_server_ports=([prosody]="5222 5269 5280 5281" [ngircd]="6667" [ejabberd]="5222 5269 5280 5443"
+                              [epmd]="4369")
+# The package that brings a service named otherwise.
+declare -A test_server_package=([epmd]=ejabberd [epmd.socket]=ejabberd)
 
 policy=${DPKG_ROOT:-}/usr/sbin/policy-rc.d
 saved_policy=$policy.quib-saved
@@ -84,6 +88,11 @@ disable_and_stop() {
     elif [[ -x /etc/init.d/$name ]] && /etc/init.d/"$name" status >/dev/null 2>&1; then
       as_root /etc/init.d/"$name" stop >/dev/null
     fi
+    # ejabberd's set-up runs Erlang, whose port mapper stays behind on the system's port with no
+    # service to stop it by; asked on that port alone, it never ends a test's own, on a port of its own.
+    if [[ $name == epmd ]] && command -v epmd >/dev/null; then
+      as_root env -u ERL_EPMD_PORT epmd -kill >/dev/null 2>&1 || true
+    fi
   done
 }
 
@@ -113,7 +122,7 @@ report_services() {
       /etc/init.d/"$name" status >/dev/null 2>&1 && running=1
     fi
     listening=()
-    for port in ${test_server_ports[$name]}; do
+    for port in ${test_server_ports[$name]:-}; do
       [[ " ${open[*]} " == *" $port "* ]] && listening+=("$port")
     done
     what=()
