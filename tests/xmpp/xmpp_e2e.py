@@ -1,11 +1,13 @@
 """Quib on its own XMPP session, end to end, through one of the two programs.
 
-    xmpp_e2e.py console QUIB-CONSOLE      quib-console --json --messenger xmpp
-    xmpp_e2e.py window QUIB               quib under QT_QPA_PLATFORM=offscreen
-    xmpp_e2e.py window-menu QUIB          quib on a private Xvfb, its menu used as a screen
-                                          reader's user does (under dbus-run-session)
+    xmpp_e2e.py console QUIB-CONSOLE [SERVER]   quib-console --json --messenger xmpp
+    xmpp_e2e.py window QUIB [SERVER]            quib under QT_QPA_PLATFORM=offscreen
+    xmpp_e2e.py window-menu QUIB [SERVER]       quib on a private Xvfb, its menu used as a screen
+                                                reader's user does (under dbus-run-session)
 
-Runs on a private network on 127.0.0.1: an XMPP server (prosody) that insists
+SERVER is prosody (the default) or ejabberd.
+
+Runs on a private network on 127.0.0.1: an XMPP server (prosody or ejabberd) that insists
 on TLS, with a certificate signed by a certificate authority this test makes
 with openssl; the user "me", who has published the nickname "Me" and whose
 roster names the contact "Ann Example"; the contact "ann" and the user's own
@@ -50,10 +52,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import scenario as harness  # noqa: E402
 import server_ports  # noqa: E402
 from contact import ScriptedContact  # noqa: E402
+from ejabberd import Ejabberd  # noqa: E402
 from prosody import DOMAIN, Prosody  # noqa: E402
 from scenario import Failed, check  # noqa: E402,F401 (the benchmark takes them from here)
 
 MODE, PROGRAM = sys.argv[1], sys.argv[2]
+SERVER = sys.argv[3] if len(sys.argv) > 3 else "prosody"
 WAIT = 15.0        # the longest any one expected thing may take, in seconds
 DEADLINE = 150.0   # the whole run, inside CTest's timeout
 ME, ME_PASSWORD, ME_NICK = "me@localhost", "me-secret", "Me"
@@ -68,30 +72,43 @@ stop_process = functools.partial(harness.stop_process, timeout=WAIT)
 
 
 class Network:
-    """prosody with TLS in a throw-away folder, its certificate authority and the users' files."""
+    """The XMPP server with TLS in a throw-away folder, its certificate authority and the users' files."""
 
     def __init__(self, root):
         self.root = root
-        # Held for the whole run (server_ports.py): nothing else is given it, prosody listens on it.
+        # Held for the whole run (server_ports.py): nothing else is given it, the server listens on it.
         self.port_held = server_ports.reserve_port()
         self.port = self.port_held.getsockname()[1]
-        self.prosody = Prosody(root, self.port, WAIT)
-        self.certs = self.prosody.certs
+        self.server = Prosody(root, self.port, WAIT) if SERVER == "prosody" else Ejabberd(root, self.port, WAIT)
+        self.certs = self.server.certs
         self.ca = os.path.join(self.certs, "ca.crt")
         self.make_certificates()
-        self.prosody.configure(f"""c2s_require_encryption = true
+        if SERVER == "ejabberd":
+            pem = os.path.join(self.certs, "localhost.pem")
+            with open(pem, "w") as f:
+                for part in ("localhost.key", "localhost.crt"):
+                    with open(os.path.join(self.certs, part)) as piece:
+                        f.write(piece.read())
+            self.server.configure(pem, "".join(f"  {module}\n" for module in (
+                "mod_roster: {}", "mod_disco: {}", "mod_caps: {}", "mod_offline: {}", "mod_ping: {}",
+                "mod_carboncopy: {}", "mod_admin_extra: {}", "mod_pubsub:\n    plugins: [flat, pep]")))
+        else:
+            self.configure_prosody()
+        self.server.register({"me": ME_PASSWORD, "ann": ANN_PASSWORD, "nobody": NOBODY_PASSWORD})
+        self.server.write_roster("me", {ANN: ANN_ROSTER_NAME})
+        # nobody's roster has no name for ann: Quib falls back to her address's local part.
+        self.server.write_roster("nobody", {ANN: ""})
+        # ann has both users in her roster.
+        self.server.write_roster("ann", {ME: "Me", NOBODY: "Nobody"})
+
+    def configure_prosody(self):
+        self.server.configure(f"""c2s_require_encryption = true
 authentication = "internal_hashed"
 modules_enabled = {{ "roster", "saslauth", "tls", "disco", "ping", "pep", "private", "offline" }}
 modules_disabled = {{ "s2s" }}
 VirtualHost "{DOMAIN}"
   ssl = {{ certificate = "{self.certs}/localhost.crt", key = "{self.certs}/localhost.key" }}
 """)
-        self.prosody.register({"me": ME_PASSWORD, "ann": ANN_PASSWORD, "nobody": NOBODY_PASSWORD})
-        self.prosody.write_roster("me", {ANN: ANN_ROSTER_NAME})
-        # nobody's roster has no name for ann: Quib falls back to her address's local part.
-        self.prosody.write_roster("nobody", {ANN: ""})
-        # ann has both users in her roster.
-        self.prosody.write_roster("ann", {ME: "Me", NOBODY: "Nobody"})
 
     def make_certificates(self):
         def openssl(*args):
@@ -107,13 +124,17 @@ VirtualHost "{DOMAIN}"
                 "-out", "localhost.crt", "-days", "2", "-extfile", "names.cnf")
 
     def start(self):
-        self.prosody.start()
+        self.server.start()
 
     async def listening(self):
-        await self.prosody.listening()
+        await self.server.listening()
 
     def stop(self):
-        self.prosody.stop()
+        self.server.stop()
+
+    def end(self):
+        """The server stopped for good, with whatever it started (ejabberd's port mapper)."""
+        getattr(self.server, "end", self.server.stop)()
 
     def password_file(self, name, password, mode=0o600):
         path = os.path.join(self.root, name)
@@ -503,6 +524,7 @@ async def window_menu_scenario(net, undo):
 
 
 async def scenario(net, undo):
+    undo(net.end)
     if MODE == "window-menu":
         await window_menu_scenario(net, undo)
         return
@@ -546,11 +568,12 @@ async def scenario(net, undo):
 def diagnose(root):
     for started in Quib.started:
         print(f"--- Quib's standard error\n{started.errors()}")
-    harness.show_logs(root, ("prosody.log",), 30)
+    harness.show_logs(root, ("prosody.log", "ejabberd.log"), 30)
 
 
 def main():
-    harness.run(scenario, f"Quib's own XMPP session worked end to end through {MODE}", prefix="quib-xmpp-",
+    harness.run(scenario, f"Quib's own XMPP session worked end to end through {MODE} on {SERVER}",
+                prefix="quib-xmpp-",
                 network=Network, deadline=DEADLINE, started=Quib.started, diagnose=diagnose)
 
 
