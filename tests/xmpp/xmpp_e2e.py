@@ -203,6 +203,11 @@ class Contact(ScriptedContact):
     async def sees_gone(self, what):
         await self.sees("unavailable", what)
 
+    async def sees_gone_of(self, resource, what):
+        """Another resource of the user's gone."""
+        await harness.first_in(self.shows, lambda shown: shown[:2] == (resource, "unavailable"),
+                               f"the contact never saw {what}", WAIT)
+
     async def sees_nick(self, nick, what):
         """The nickname notified by the server (the newest one it sent), and the one asked for now."""
         await harness.first_in(self.nicks, lambda seen: seen == nick, f"the contact was never told {what}", WAIT)
