@@ -44,6 +44,7 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     EventSink& sink = options.mode == InputMode::Json ? static_cast<EventSink&>(json) : plain;
     Attaching attaching(backend, kind);
     ConsoleSession session(attaching, sink, options.mode, contact);
+    if (options.noInput) session.readNoInput();
     // Read before the first message can arrive; its problems go to standard error as they are found.
     const auto place = settingsPlace(options.config);
     if (place)

@@ -458,7 +458,7 @@ async def as_a_service(net, ann):
     quib.process = await asyncio.create_subprocess_exec(PROGRAM, *quib.args, stdin=subprocess.DEVNULL,
                                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     asyncio.ensure_future(quib.read_errors())
-    asyncio.ensure_future(quib.process.stdout.read())
+    output = asyncio.ensure_future(quib.process.stdout.read())
     await ann.sees("away", "the user away with Quib as a service", priority=0)
     ann.say("hi")
     await ann.expect("Hello ", "the reply to hi from Quib as a service")
@@ -466,6 +466,9 @@ async def as_a_service(net, ann):
     quib.process.send_signal(signal.SIGTERM)
     code = await within(quib.process.wait(), "Quib ending on SIGTERM")
     check(code == 0, f"Quib ended with {code} on SIGTERM: {quib.errors()}")
+    said = (await within(output, "Quib's standard output")).decode()
+    check("Quib is answering your contacts." in said and "/help" not in said,
+          f"without input, nothing is said of commands: {said!r}")
     await ann.sees_gone("Quib's resource gone after SIGTERM")
     print("ok: as a service, without input, until SIGTERM", flush=True)
 
