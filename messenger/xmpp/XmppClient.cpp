@@ -237,10 +237,12 @@ void XmppClient::received(const XmlElement& stanza) {
     if (link_.stalled(now)) lateUntil_ = now + std::chrono::seconds(1);
     link_.heard(now);
     if (stanza.name == "presence") {
+        (void)fromARoom(stanza);
         takePresence(stanza);
         return;
     }
     if (stanza.name == "message") {
+        if (fromARoom(stanza)) return;
         auto read = readMessage(stanza, ownBare());
         if (auto* answerable = std::get_if<Answerable>(&read)) {
             const bool alone = stanza.get("to").find('/') != std::string_view::npos || !own_.sharesChats();
@@ -270,6 +272,19 @@ void XmppClient::received(const XmlElement& stanza) {
         return;
     }
     if (type == "get" || type == "set") answerRequest(stanza);
+}
+
+bool XmppClient::fromARoom(const XmlElement& stanza) {
+    const std::string_view from = stanza.get("from");
+    const bool occupant = from.find('/') != std::string_view::npos;
+    if (stanza.child("x", ns::kMucUser) != nullptr) {
+        if (rooms_.size() < kMaxRooms) rooms_.insert(folded(from));
+        // An occupant's private message names a person; the room's own address (an invitation) does not.
+        return !occupant;
+    }
+    // An invitation sent straight from a contact's client is no chat either.
+    if (stanza.child("x", ns::kConference) != nullptr) return true;
+    return !occupant && rooms_.count(folded(from)) != 0;
 }
 
 void XmppClient::takePresence(const XmlElement& stanza) {

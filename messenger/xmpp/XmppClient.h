@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "messenger/MessengerClient.h"
@@ -149,6 +150,11 @@ private:
     // On every sign-in, before anything is set: the offline store kept, carbons enabled, the first presence.
     Outcome beginSession();
     void takePresence(const XmlElement& presence);
+    // A chat room's own address or invitation, which is no contact: the rooms are learnt from what
+    // carries the rooms' mark (at most kMaxRooms of them).
+    bool fromARoom(const XmlElement& stanza);
+    static constexpr std::size_t kMaxRooms = 256;
+    std::set<std::string> rooms_;
     void signInAgain();
     void setAgain();
     std::string ownBare() const { return account_.bare(); }

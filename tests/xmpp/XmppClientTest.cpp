@@ -711,6 +711,39 @@ TEST_F(XmppClientTest, RestoreSaysHowManyWaitInTheJournal) {
     EXPECT_TRUE(notices.empty());
 }
 
+TEST_F(XmppClientTest, AChatRoomsAddressAndInvitationsAreNoContact) {
+    MemoryJournal journal;
+    client->setJournal(&journal);
+    ASSERT_TRUE(quib.Form_Load().ok());
+    const std::string room = "lounge@conference.example.org";
+    struct Case {
+        const char* behaviour;
+        std::string from;
+        std::string_view mark;  // the namespace of the message's <x/>, or none
+        bool answered;
+    };
+    const Case cases[] = {
+        {"the room's invitation", room, ns::kMucUser, false},
+        {"an invitation straight from a contact", "ann@example.org/desk", ns::kConference, false},
+        {"the room's own address, once known", room, {}, false},
+        {"an occupant's private message", room + "/Zed", ns::kMucUser, true},
+        {"a contact", "ann@example.org/desk", {}, true},
+    };
+    std::size_t answered = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        XmlElement message("message");
+        message.set("from", c.from).set("to", "me@example.org/quib");
+        message.addText("body", "hi");
+        if (!c.mark.empty()) message.add(XmlElement("x")).set("xmlns", c.mark).set("jid", room);
+        server.deliver(message);
+        run();
+        if (c.answered) ++answered;
+        EXPECT_EQ(replies().size(), answered);
+    }
+    EXPECT_TRUE(journal.kept.empty()) << "nothing a room sent is kept for the user";
+}
+
 TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) {
     server.roster = {{"ann@example.org", "Ann Example"}};
     ASSERT_TRUE(quib.Form_Load().ok());
