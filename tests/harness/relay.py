@@ -22,7 +22,7 @@ class Relay:
         self.port = self.held.getsockname()[1]
         self.mode = "pass"
         self.links = []
-        # Set each time a connection is held in the middle of its TLS handshake.
+        # Set once a client's TLS handshake is held (its hello taken and not passed on).
         self.stalled_in_tls = asyncio.Event()
         self.server = None
 
@@ -60,13 +60,17 @@ class Relay:
 
     async def pump(self, reader, writer, state, from_server):
         while chunk := await reader.read(65536):
-            if self.mode == "stall" or (self.mode == "stall-tls" and state["tls"]):
+            if self.mode == "stall-tls" and state["tls"]:
+                # The client's first words of the handshake, held: it waits inside the handshake now.
+                if not from_server:
+                    self.stalled_in_tls.set()
+                continue
+            if self.mode == "stall":
                 continue
             writer.write(chunk)
             if self.mode == "stall-tls" and from_server and b"<proceed" in chunk:
                 # The client starts its handshake next: held from here on.
                 state["tls"] = True
-                self.stalled_in_tls.set()
 
     def stop(self):
         if self.server is not None:

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -50,17 +52,31 @@ public:
 
     std::uint16_t port = 0;
 
+    // Waits (bounded) until the client waits on the stall: connected, or inside its TLS handshake.
+    bool waitForTheStall() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return stalledChanged_.wait_for(lock, 60s, [this] { return stalled_; });
+    }
+
 private:
+    void stalled() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stalled_ = true;
+        stalledChanged_.notify_all();
+    }
     void serve(bool inTls) {
         client_ = ::accept(listening_, nullptr, nullptr);
-        if (client_ < 0 || !inTls) return;
+        if (client_ < 0) return;
+        if (!inTls) return stalled();
         readUntil("<stream:stream");
         say("<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
             "id='s1' from='localhost' version='1.0'><stream:features><starttls "
             "xmlns='urn:ietf:params:xml:ns:xmpp-tls'><required/></starttls></stream:features>");
         readUntil("starttls");
         say("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>");
-        // The client's hello is left unanswered.
+        // The client's hello is taken and left unanswered.
+        char hello[512];
+        if (::read(client_, hello, sizeof hello) > 0) stalled();
     }
     void readUntil(const std::string& wanted) {
         std::string seen;
@@ -75,6 +91,9 @@ private:
 
     int listening_ = -1;
     int client_ = -1;
+    std::mutex mutex_;
+    std::condition_variable stalledChanged_;
+    bool stalled_ = false;
     std::thread serving_;
 };
 
@@ -125,10 +144,9 @@ TEST_P(SignInBoundTest, AStalledAttemptEndsByTheBound) {
 TEST_P(SignInBoundTest, AStalledAttemptEndsWhenASignalWaits) {
     int caught[2];
     ASSERT_EQ(::pipe(caught), 0);
-    // The signal comes while the attempt waits; the bound itself is far off.
+    // The signal comes once the attempt waits on the stall; the bound itself is far off.
     std::thread signal([&] {
-        std::this_thread::sleep_for(200ms);
-        (void)!::write(caught[1], "x", 1);
+        if (server.waitForTheStall()) (void)!::write(caught[1], "x", 1);
     });
     const auto end = attempt(120s, caught[0]);
     signal.join();

@@ -141,7 +141,6 @@ async def stalled_in_tls(net, ann, password):
         quib = e2e.Quib(net, password, extra=["--xmpp-server", f"127.0.0.1:{fault.port}", "--no-input"])
         await quib.start()
         await within(fault.stalled_in_tls.wait(), "the relay holding the TLS handshake at start")
-        await asyncio.sleep(0.3)
         took = await ended_by_sigterm(quib, "in the TLS handshake at start")
         await quib.said("1 message Quib did not answer is waiting for you: quib-console --journal shows them",
                         "the end of a --no-input run saying what waits")
@@ -156,7 +155,6 @@ async def stalled_in_tls(net, ann, password):
         await quib.said("lost the connection to the XMPP server: the connection to the server failed "
                         "(the connection was reset or cut off)", "the reset said as one")
         await within(fault.stalled_in_tls.wait(), "the relay holding the TLS handshake on signing in again")
-        await asyncio.sleep(0.3)
         took = await ended_by_sigterm(quib, "in the TLS handshake on signing in again")
         print(f"ok: a reset said as one; stalled in TLS again, SIGTERM ended Quib in {took:.2f} s", flush=True)
     finally:
