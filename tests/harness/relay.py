@@ -1,6 +1,7 @@
 """A TCP relay between a client and a server on 127.0.0.1, for making network
 faults on purpose: it passes everything, stalls (holds everything both ways,
-the connections left open), stalls in TLS (passes the XMPP stream until the
+the connections left open, and hands it on late once it passes again, as a
+path that comes back does), stalls in TLS (passes the XMPP stream until the
 server says to go ahead with TLS, then holds the handshake), or resets every
 connection it carries (a TCP reset to both ends). The mode applies to what the
 relay carries from then on, new connections included. It listens on a port
@@ -22,6 +23,7 @@ class Relay:
         self.port = self.held.getsockname()[1]
         self.mode = "pass"
         self.links = []
+        self.held_back = []  # (writer, bytes) held while stalled
         # Set once a client's TLS handshake is held (its hello taken and not passed on).
         self.stalled_in_tls = asyncio.Event()
         self.server = None
@@ -33,11 +35,18 @@ class Relay:
         assert mode in MODES, mode
         self.mode = mode
         self.stalled_in_tls.clear()
+        if mode == "pass":
+            for writer, held in self.held_back:
+                if not writer.is_closing():
+                    writer.write(held)
+            self.held_back = []
 
     def reset(self):
         """Every connection carried now ends with a TCP reset, at both ends."""
         for link in self.links:
             for writer in link:
+                if writer.is_closing():
+                    continue
                 sock = writer.get_extra_info("socket")
                 if sock is not None:
                     sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -66,6 +75,7 @@ class Relay:
                     self.stalled_in_tls.set()
                 continue
             if self.mode == "stall":
+                self.held_back.append((writer, chunk))
                 continue
             writer.write(chunk)
             if self.mode == "stall-tls" and from_server and b"<proceed" in chunk:

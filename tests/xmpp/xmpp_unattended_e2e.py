@@ -17,6 +17,9 @@ the server for the faults):
 6. A server stalled in the middle of the TLS handshake, at start and on
    signing in again after a reset: SIGTERM ends Quib at once (the reset is
    said as one).
+7. A path that stalls while a message is on it: the dead link is said within
+   its bound (60 s, waited for in real time), Quib signs in again, and the
+   message, handed on when the path comes back, gets no late answer.
 
 Every wait is bounded; every process started here is stopped at the end.
 """
@@ -170,6 +173,37 @@ def journal_printed():
     print("ok: quib-console --journal prints the message kept", flush=True)
 
 
+# The dead link's bound, with room for a busy machine.
+DEAD_LINK_BOUND = 90.0
+
+
+async def stalled_path(net, ann, password):
+    fault = relay.Relay(net.port)
+    await fault.start()
+    try:
+        quib = e2e.Quib(net, password, extra=["--xmpp-server", f"127.0.0.1:{fault.port}"])
+        await quib.start()
+        await quib.said("signed in to XMPP with Quib's own session", "Quib signed in through the relay")
+        fault.set_mode("stall")
+        began = time.monotonic()
+        ann.say("hi")
+        await e2e.harness.until(lambda: b"said nothing for 60 s" in quib.stderr, "the dead link said",
+                                timeout=DEAD_LINK_BOUND)
+        took = time.monotonic() - began
+        check(quib.stderr.count(b"lost the connection") == 1, f"the loss is said once: {quib.errors()!r}")
+        # The path comes back with what it held; Quib has left that connection and signs in again.
+        fault.set_mode("pass")
+        await quib.said("connected to the XMPP server again", "Quib back after the dead link")
+        ann.say("ty")
+        await ann.expect(e2e.ANN_ROSTER_NAME + ":) No Problem ", "the reply to ty, the first after the stall")
+        check(quib.running(), "Quib keeps running")
+        print(f"ok: a stalled path was said as lost after {took:.0f} s, and the held message got no late answer",
+              flush=True)
+        await ended_by_sigterm(quib, "after the stall")
+    finally:
+        fault.stop()
+
+
 async def scenario(net, undo):
     undo(net.end)
     net.start()
@@ -186,6 +220,7 @@ async def scenario(net, undo):
     await conflict_ends(net, ann, password)
     await stalled_in_tls(net, ann, password)
     journal_printed()
+    await stalled_path(net, ann, password)
 
 
 def main():
