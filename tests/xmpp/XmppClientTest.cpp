@@ -426,6 +426,19 @@ TEST_F(XmppClientTest, ALossTryingAgainCannotMendIsSaidOnceAndNotRetried) {
     }
 }
 
+TEST_F(XmppClientTest, APasswordRefusedOnSigningInAgainEndsTheSession) {
+    ASSERT_TRUE(client->start().ok());
+    server.drop({XmppLoss::Network, "Connection reset by peer"});
+    server.failingAttempts.push_back({XmppLoss::NotAuthorized, {}});
+    run();
+    now += kFirstRetry;
+    run();
+    run();
+    ASSERT_TRUE(client->endedForGood().has_value());
+    EXPECT_EQ(client->endedForGood()->loss, XmppLoss::NotAuthorized);
+    EXPECT_NE(notices.back().find("refused the password"), std::string::npos) << notices.back();
+}
+
 TEST_F(XmppClientTest, ALossThatIsRetriedDoesNotEndTheSession) {
     ASSERT_TRUE(client->start().ok());
     server.drop({XmppLoss::Network, "Connection reset by peer"});
