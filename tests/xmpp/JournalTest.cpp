@@ -29,7 +29,8 @@ JournalEntry entry(const std::string& text, std::int64_t time = 1767398400) {
 
 std::vector<std::string> texts(UnansweredJournal& journal) {
     std::vector<std::string> out;
-    for (const JournalEntry& kept : journal.entries().value()) out.push_back(kept.text);
+    const auto all = journal.entries();
+    for (const JournalEntry& kept : all.value()) out.push_back(kept.text);
     return out;
 }
 
