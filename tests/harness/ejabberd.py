@@ -86,12 +86,20 @@ modules:
         self.rosters[user] = dict(contacts)
 
     def ctl(self, *command):
-        """One ejabberdctl command, run in the node."""
+        """One ejabberdctl command, run in the node: whether it succeeded."""
         call = ",".join(f'"{part}"' for part in command)
-        subprocess.run(["erl", "-sname", f"ctl{os.getpid()}@localhost", "-noinput", "-eval",
-                        f"rpc:call('{self.node}', ejabberd_ctl, process, [[{call}]]), halt()."],
-                       env=self.env(), check=True, timeout=self.wait, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        done = subprocess.run(["erl", "-sname", f"ctl{os.getpid()}@localhost", "-noinput", "-eval",
+                               f"R = rpc:call('{self.node}', ejabberd_ctl, process, [[{call}]]), "
+                               "halt(case R of 0 -> 0; _ -> 1 end)."],
+                              env=self.env(), timeout=self.wait, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        return done.returncode == 0
+
+    async def made_in_node(self, *command):
+        """The command run until the node has done it (a node that has only just started may not take it
+        yet), within the wait."""
+        await scenario.until(lambda: self.ctl(*command), f"ejabberd doing {command[0]} {command[1]}",
+                             timeout=self.wait)
 
     def start(self):
         if self.epmd is None:
@@ -107,11 +115,11 @@ modules:
                              timeout=self.wait)
         if not self.made:
             for user, password in self.users.items():
-                self.ctl("register", user, DOMAIN, password)
+                await self.made_in_node("register", user, DOMAIN, password)
             for user, contacts in self.rosters.items():
                 for contact, name in contacts.items():
                     local, host = contact.split("@")
-                    self.ctl("add_rosteritem", user, DOMAIN, local, host, name, "", "both")
+                    await self.made_in_node("add_rosteritem", user, DOMAIN, local, host, name, "", "both")
             self.made = True
 
     def stop(self):
