@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <poll.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -181,11 +183,20 @@ int main(int argc, char** argv) {
         case MessengerKind::Builtin: messenger = window::builtinMessenger(); break;
     }
     AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
-    return window::runQuib(
+    // A signal already waiting when start-up failed cut it short (signing in to a server, say): Quib ends
+    // as a signal ends it later, with 0. One that comes while the failure is shown does not change it.
+    bool cutShort = false;
+    const int code = window::runQuib(
         attaching, messenger->windows(),
-        [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); }, settingsPlace(config),
+        [&](const Outcome& failed) {
+            pollfd waiting{caught.fd(), POLLIN, 0};
+            cutShort = caught.installed() && ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
+            std::cerr << startUpFailure("quib", failed.error());
+        },
+        settingsPlace(config),
         [&](window::QuibWindow& made) {
             quibWindow = &made;
             if (purple != nullptr) purple->showNoticesIn(made);
         });
+    return cutShort ? kExitSuccess : code;
 }

@@ -3,6 +3,7 @@ prosody or ejabberd (the network of xmpp_e2e.py, with a TCP relay in front of
 the server for the faults):
 
     xmpp_unattended_e2e.py console QUIB-CONSOLE [prosody|ejabberd]
+    xmpp_unattended_e2e.py window QUIB [prosody|ejabberd]    (6, at start, only)
 
 1. A server that refuses the connection is named with its address and the
    option that names another.
@@ -204,10 +205,30 @@ async def stalled_path(net, ann, password):
         fault.stop()
 
 
+async def window_stalled_in_tls(net):
+    """The window program signing in through a server stalled in the TLS handshake: SIGTERM ends it at once,
+    as a signal to end does in every state, with 0."""
+    fault = relay.Relay(net.port)
+    await fault.start()
+    try:
+        fault.set_mode("stall-tls")
+        quib = e2e.Quib(net, net.password_file("password", e2e.ME_PASSWORD),
+                        extra=["--xmpp-server", f"127.0.0.1:{fault.port}"])
+        await quib.start()
+        await within(fault.stalled_in_tls.wait(), "the relay holding the TLS handshake at start")
+        took = await ended_by_sigterm(quib, "in the TLS handshake at start")
+        print(f"ok: stalled in TLS at start, SIGTERM ended the window program in {took:.2f} s", flush=True)
+    finally:
+        fault.stop()
+
+
 async def scenario(net, undo):
     undo(net.end)
     net.start()
     await net.listening()
+    if e2e.MODE == "window":
+        await window_stalled_in_tls(net)
+        return
     await refused_connection(net)
     password = net.password_file("password", e2e.ME_PASSWORD)
     ann = e2e.Contact(net)
