@@ -10,6 +10,7 @@ so those given before start() are made as soon as it listens."""
 import os
 import socket
 import subprocess
+import time
 
 import scenario
 
@@ -101,10 +102,19 @@ modules:
         await scenario.until(lambda: self.ctl(*command), f"ejabberd doing {command[0]} {command[1]}",
                              timeout=self.wait)
 
+    def start_epmd(self):
+        """The port mapper of this run, listening before any node asks for one: a node that finds none
+        starts one of its own, which would outlive the run. Waited for here, before the node starts."""
+        self.epmd = subprocess.Popen(["epmd", "-port", str(self.epmd_port), "-address", "127.0.0.1"],
+                                     env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + self.wait
+        while not scenario.listening(self.epmd, self.epmd_port, "epmd"):
+            scenario.check(time.monotonic() < end, "timed out waiting until epmd listens")
+            time.sleep(0.05)
+
     def start(self):
         if self.epmd is None:
-            self.epmd = subprocess.Popen(["epmd", "-port", str(self.epmd_port), "-address", "127.0.0.1"],
-                                         env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.start_epmd()
         self.process = subprocess.Popen(
             ["erl", "-sname", self.node, "-noinput", "+K", "true", "-mnesia", "dir", f'"{self.spool}"',
              "-ejabberd", "config", f'"{self.config}"', "-ejabberd", "log_path", f'"{self.log}"', "-s", "ejabberd"],
@@ -135,7 +145,11 @@ modules:
         self.process = None
 
     def end(self):
-        """Stops the server and its port mapper for good."""
+        """Stops the server and its port mapper for good; asked on its port, so that no port mapper is left
+        there whoever started it."""
         self.stop()
+        if self.epmd is not None:
+            subprocess.run(["epmd", "-port", str(self.epmd_port), "-kill"], env=self.env(), timeout=self.wait,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         scenario.stop_process(self.epmd, self.wait)
         self.epmd = None
