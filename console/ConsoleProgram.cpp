@@ -44,6 +44,7 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     EventSink& sink = options.mode == InputMode::Json ? static_cast<EventSink&>(json) : plain;
     Attaching attaching(backend, kind);
     ConsoleSession session(attaching, sink, options.mode, contact);
+    if (options.noInput) session.readNoInput();
     // Read before the first message can arrive; its problems go to standard error as they are found.
     const auto place = settingsPlace(options.config);
     if (place)
@@ -61,6 +62,8 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
     }
 
     if (const Outcome started = session.start(); !started) {
+        // A signal that cut start-up short (signing in to a server, say) ends the program as it would later.
+        if (const auto code = loop.handleSignals()) return *code;
         // What start-up did is shown before why it stopped.
         (void)loop.end(kExitFailure);
         std::cerr << startUpFailure("quib-console", started.error());

@@ -79,7 +79,8 @@ Outcome ConsoleSession::start() {
     if (!drawn) return drawn;
     if (mode_ == InputMode::Plain) {
         // On a real messenger the contacts type in their own clients; there is nobody to type as.
-        sink_.note(contact_.empty()
+        sink_.note(noInput_ ? std::string("Quib is answering your contacts.")
+                   : contact_.empty()
                        ? std::string("Quib is answering your contacts; /help lists the commands.")
                        : joined({"Quib is running. Type what ", toUtf8(contact_), " sends you; /help lists the commands."}));
     }

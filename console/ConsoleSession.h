@@ -51,6 +51,9 @@ public:
     bool readSettingsAgain();
     const UserSettings* settings() const { return settings_ ? &*settings_ : nullptr; }
 
+    // No input is read (--no-input): start-up then speaks of no commands.
+    void readNoInput() { noInput_ = true; }
+
     // The start-up sequence, then the bar's first drawing as the window's first
     // activation does. A failure stops there: the program should end with it.
     Outcome start();
@@ -64,6 +67,7 @@ public:
     const Quib& quib() const { return quib_; }
 
 private:
+    bool noInput_ = false;
     // The Clear check box: unchecking a checked box raises its Click again, as the toolkit does.
     class ClearBox final : public quib::ClearBox {
     public:

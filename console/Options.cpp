@@ -40,6 +40,11 @@ Result<ConsoleOptions> parseArguments(std::span<const std::string_view> argument
              options.noInput = true;
              return Outcome::success();
          }},
+        {"--journal", {}, {},
+         [&](std::string_view) {
+             options.journal = true;
+             return Outcome::success();
+         }},
         {"--no-conversation", {}, {},
          [&](std::string_view) {
              options.builtin.conversationOpen = false;
@@ -90,6 +95,7 @@ std::string usage() {
            "                    [--no-conversation] [--fail OPERATION]...\n"
            "                    [--jid USER@DOMAIN --password-file FILE\n"
            "                     [--xmpp-server HOST:PORT] [--xmpp-ca FILE] [--no-input]]\n"
+           "                    [--journal]\n"
            "                    [--version] [--help]\n"
            "\n"
            "Runs Quib on Pidgin or Finch when either is running (over D-Bus), else on its\n"
@@ -120,6 +126,8 @@ std::string usage() {
            "  --no-input          read no input; run until SIGINT, SIGTERM or SIGHUP (for a\n"
            "                      service on Quib's own XMPP session; with a settings\n"
            "                      file SIGHUP reads it again instead)\n"
+           "  --journal           print the messages Quib did not answer that reached it\n"
+           "                      alone on its own XMPP session, and exit\n"
            "  --version           show the version and exit\n"
            "  --help, -h          show this and exit\n"
            "\n"
@@ -146,7 +154,8 @@ std::string usage() {
            "\n"
            "Exit status: 0 at the end of input, on /quit or on a signal to end, 1 when\n"
            "start-up, Restore Original Nickname, reading the input or writing the output\n"
-           "fails, 2 for a command line not understood.\n";
+           "fails, 2 for a command line not understood, 3 when Quib's own XMPP session\n"
+           "cannot go on (another session took it over, the password was refused).\n";
 }
 
 }  // namespace quib::console

@@ -27,6 +27,8 @@ struct ConsoleOptions {
     XmppAccountOptions xmpp;
     // Read no standard input and run until a signal ends it: Quib's own XMPP session as a service.
     bool noInput = false;
+    // Print the journal of the messages Quib did not answer that reached it alone, and end.
+    bool journal = false;
     bool help = false;
     bool version = false;
 };

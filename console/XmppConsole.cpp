@@ -7,27 +7,20 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <iostream>
 #include <ostream>
 
 #include "console/ConsoleProgram.h"
+#include "app/ProgramExit.h"
 #include "console/XmppBackend.h"
 
 namespace quib::console {
 
-xmpp::XmppAccount xmppAccount(const XmppAccountOptions& options) {
-    xmpp::XmppAccount account;
-    account.address = options.jid;
-    account.passwordFile = options.passwordFile;
-    account.host = options.host;
-    account.port = options.port;
-    account.caFile = options.caFile;
-    return account;
-}
-
 int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
-    XmppBackend backend(xmppAccount(options.xmpp));
+    XmppBackend backend(xmpp::xmppAccount(options.xmpp));
+    if (caught != nullptr) backend.messenger().setInterrupt(caught->fd());
     const bool noInput = options.noInput;
-    return runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught,
+    const int ended = runConsole(backend, MessengerKind::Xmpp, options, std::u16string(), caught,
                       [&backend, caught, noInput](InputLoop& loop) {
         // The server's messages arrive between input lines, so every event leaves at once.
         ConsoleOutput& output = loop.output();
@@ -52,6 +45,8 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
                 if (const auto code = loop.handleSignals()) return *code;
             if (watched[4].revents != 0) loop.handleSettingsChange();
             backend.messenger().run();
+            // Said on standard error by the session already.
+            if (backend.messenger().endedForGood()) return loop.end(kExitSessionEnded);
             // What the server's messages printed may have found the output full, or given it up.
             if (const auto code = loop.handleOutput()) return *code;
             if (inputOpen && (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -60,6 +55,11 @@ int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught) {
             }
         }
     });
+    // A service's run ends with what it kept for the user.
+    if (noInput)
+        if (const std::string waiting = backend.messenger().journalNotice(); !waiting.empty())
+            std::cerr << "quib-console: " << waiting << '\n';
+    return ended;
 }
 
 }  // namespace quib::console

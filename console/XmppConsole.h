@@ -15,10 +15,8 @@
 namespace quib::console {
 
 // Exit codes as quib-console's: 0 at the end of input, on quit or a signal to end, 1 when
-// start-up (signing in included) or Restore Original Nickname fails or the output is lost.
+// start-up (signing in included) or Restore Original Nickname fails or the output is lost,
+// kExitSessionEnded when the session ends for good while Quib runs.
 int runOnXmpp(const ConsoleOptions& options, CaughtSignals* caught);
-
-// The session's account as the command line gave it.
-xmpp::XmppAccount xmppAccount(const XmppAccountOptions& options);
 
 }  // namespace quib::console

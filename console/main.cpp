@@ -18,6 +18,7 @@
 #include "console/BuiltinBackend.h"
 #include "console/ConsoleProgram.h"
 #include "console/InputLoop.h"
+#include "console/JournalCommand.h"
 #include "console/Options.h"
 #include "console/XmppConsole.h"
 #include "process/CaughtSignals.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         std::cout << (options.help ? usage() : versionLine("quib-console"));
         return outputFailed("quib-console", std::cout, std::cerr) ? kExitFailure : kExitSuccess;
     }
+    if (options.journal) return printJournalCommand();
 
 #ifdef QUIB_CONSOLE_WITH_PURPLE
     // The session bus is asked through a Qt application. The built-in

@@ -15,7 +15,7 @@ void UserSettings::report(std::vector<std::string> lines) const {
 }
 
 bool UserSettings::present() const {
-    if (named_) return true;
+    // A file named but not there has no settings to read either.
     std::error_code error;
     return std::filesystem::exists(file_.path(), error);
 }

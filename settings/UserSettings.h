@@ -27,7 +27,7 @@ public:
     UserSettings(SettingsFile file, bool named, AnswerGate& gate, ProblemReport report);
 
     const SettingsFile& file() const { return file_; }
-    // Whether there are settings to read: a file named, or the default one there.
+    // Whether there are settings to read: the file (named or the default one) is there.
     bool present() const;
 
     // Reads the file and applies it, reporting its problems: at start and when the user asks.

@@ -1,10 +1,12 @@
 #include "window/XmppMessenger.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 
+#include "app/ProgramExit.h"
 #include "messenger/xmpp/XmppMessenger.h"
 
 namespace quib::window {
@@ -13,7 +15,8 @@ namespace {
 
 class QtXmppMessenger final : public MessengerBackend, private MessengerFactory {
 public:
-    explicit QtXmppMessenger(const XmppAccountOptions& options) : xmpp_(account(options)) {
+    QtXmppMessenger(const XmppAccountOptions& options, int interruptFd) : xmpp_(xmpp::xmppAccount(options)) {
+        xmpp_.setInterrupt(interruptFd);
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { runAndRearm(); });
         // Work that comes while the loop is elsewhere (in a menu's Restore) is picked up once it is back.
@@ -32,16 +35,6 @@ public:
     WindowMessages& windows() override { return xmpp_.windows(); }
 
 private:
-    static xmpp::XmppAccount account(const XmppAccountOptions& options) {
-        xmpp::XmppAccount made;
-        made.address = options.jid;
-        made.passwordFile = options.passwordFile;
-        made.host = options.host;
-        made.port = options.port;
-        made.caFile = options.caFile;
-        return made;
-    }
-
     Result<std::shared_ptr<MessengerClient>> create() override {
         auto client = xmpp_.create();
         rearm();
@@ -52,6 +45,8 @@ private:
         running_ = true;
         xmpp_.run();
         running_ = false;
+        // Said on standard error by the session already; the window goes as on Exit.
+        if (xmpp_.endedForGood()) QCoreApplication::exit(kExitSessionEnded);
         rearm();
     }
 
@@ -90,8 +85,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MessengerBackend> xmppMessenger(const XmppAccountOptions& account) {
-    return std::make_unique<QtXmppMessenger>(account);
+std::unique_ptr<MessengerBackend> xmppMessenger(const XmppAccountOptions& account, int interruptFd) {
+    return std::make_unique<QtXmppMessenger>(account, interruptFd);
 }
 
 }  // namespace quib::window

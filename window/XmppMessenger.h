@@ -12,6 +12,7 @@
 
 namespace quib::window {
 
-std::unique_ptr<MessengerBackend> xmppMessenger(const XmppAccountOptions& account);
+// interruptFd: the caught signals' descriptor, which ends any wait for the server (sign-in included).
+std::unique_ptr<MessengerBackend> xmppMessenger(const XmppAccountOptions& account, int interruptFd = -1);
 
 }  // namespace quib::window

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <poll.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -71,7 +73,8 @@ std::string usage() {
            "\n"
            "Exit status: 0 when the window is closed or a signal ends Quib, 1 when start-up\n"
            "fails, another Quib runs beside the same Pidgin or Finch, the session bus goes\n"
-           "away or there is no display, 2 for a command line not understood.\n";
+           "away or there is no display, 2 for a command line not understood, 3 when\n"
+           "Quib's own XMPP session cannot go on (another session took it over).\n";
 }
 
 // Said when there is no display: Quib in a terminal as this user runs it, worked out before the toolkit starts.
@@ -192,15 +195,24 @@ int main(int argc, char** argv) {
             messenger = std::move(made);
             break;
         }
-        case MessengerKind::Xmpp: messenger = window::xmppMessenger(xmpp); break;
+        case MessengerKind::Xmpp: messenger = window::xmppMessenger(xmpp, caught.fd()); break;
         case MessengerKind::Builtin: messenger = window::builtinMessenger(); break;
     }
     AttachingFactory attaching(messenger->factory(), kind, &std::cerr, "quib");
-    return window::runQuib(
+    // A signal already waiting when start-up failed cut it short (signing in to a server, say): Quib ends
+    // as a signal ends it later, with 0. One that comes while the failure is shown does not change it.
+    bool cutShort = false;
+    const int code = window::runQuib(
         attaching, messenger->windows(),
-        [](const Outcome& failed) { std::cerr << startUpFailure("quib", failed.error()); }, settingsPlace(config),
+        [&](const Outcome& failed) {
+            pollfd waiting{caught.fd(), POLLIN, 0};
+            cutShort = caught.installed() && ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
+            std::cerr << startUpFailure("quib", failed.error());
+        },
+        settingsPlace(config),
         [&](window::QuibWindow& made) {
             quibWindow = &made;
             if (purple != nullptr) purple->showNoticesIn(made);
         });
+    return cutShort ? kExitSuccess : code;
 }

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -45,8 +46,9 @@ constexpr int kMostRunsPerWake = static_cast<int>(StropheConnection::kLargestHel
 // While signing in or off, libstrophe's own timers (time-outs of each step) want to run now and then.
 constexpr std::chrono::milliseconds kTimerStep{100};
 
-// Waits for the server to close the stream after Quib's own goodbye.
-constexpr std::chrono::milliseconds kClosingWait{2000};
+// Waits for the server to close the stream after Quib's own goodbye: short, since a signal ends Quib
+// within a second and a server that does not answer at once may never.
+constexpr std::chrono::milliseconds kClosingWait{500};
 
 const char* streamErrorName(xmpp_error_type_t type) {
     switch (type) {
@@ -111,7 +113,8 @@ XmppLoss streamLoss(xmpp_error_type_t type) {
 
 }  // namespace
 
-StropheConnection::StropheConnection(StropheSettings settings) : settings_(std::move(settings)) {
+StropheConnection::StropheConnection(StropheSettings settings)
+    : settings_(std::move(settings)), guard_(std::make_unique<SignInGuard>(settings_.interruptFd)) {
     wipeSecret(settings.password);
     initialiseOnce();
     log_.handler = onLog;
@@ -133,6 +136,7 @@ StropheConnection::~StropheConnection() {
 }
 
 void StropheConnection::release() {
+    guard_->disarm();
     if (conn_ == nullptr) return;
     owners().erase(conn_);
     strophe().xmpp_conn_release(conn_);
@@ -157,18 +161,33 @@ Outcome StropheConnection::connect() {
     strophe().xmpp_conn_set_sockopt_callback(conn_, onSocket);
     strophe().xmpp_handler_add(conn_, onStanza, nullptr, nullptr, nullptr, this);
     certificateFailure_.clear();
+    abandoned_.clear();
     lastErrorArea_.clear();
     lastError_.clear();
     cut_.reset();
+    target_.clear();
+    unresolved_ = false;
+    connectError_ = 0;
+    secured_ = false;
     state_ = State::Connecting;
+    guard_->arm(settings_.signInLimit);
     const int started = strophe().xmpp_connect_client(conn_, settings_.host.empty() ? nullptr : settings_.host.c_str(),
                                             settings_.port, onConnection, this);
     if (started != XMPP_EOK) {
+        guard_->disarm();
         state_ = State::None;
         release();
-        std::string where = settings_.host.empty() ? "the server of " + settings_.address : settings_.host;
-        return Outcome::failure("could not start a connection to " + where +
-                                (lastError_.empty() ? std::string() : " (" + lastError_ + ")"));
+        const std::string domain = settings_.address.substr(settings_.address.find('@') + 1,
+                                                            settings_.address.find('/') - settings_.address.find('@') - 1);
+        std::string why;
+        if (unresolved_)
+            why = settings_.host.empty() ? "the domain " + domain + " names no XMPP server and does not resolve"
+                                         : "the name " + settings_.host + " does not resolve";
+        else if (!lastError_.empty())
+            why = lastError_;
+        std::string where = settings_.host.empty() ? "the server of " + domain : settings_.host;
+        return Outcome::failure("could not start a connection to " + where + (why.empty() ? "" : " (" + why + ")") +
+                                "; " + serverHint());
     }
     return Outcome::success();
 }
@@ -177,6 +196,18 @@ void StropheConnection::disconnect() {
     if (conn_ == nullptr || state_ == State::None || state_ == State::Closing) return;
     state_ = State::Closing;
     strophe().xmpp_disconnect(conn_);
+}
+
+void StropheConnection::abandon(const std::string& why) {
+    if (conn_ == nullptr || state_ == State::None) return;
+    abandoned_ = why;
+    // The socket shut at once ends whatever libstrophe waits for on it, with no goodbye that a stalled
+    // path would hold; before there is a socket, libstrophe's own goodbye ends the attempt.
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_RDWR);
+    } else {
+        disconnect();
+    }
 }
 
 void StropheConnection::send(const XmlElement& stanza) {
@@ -260,6 +291,8 @@ void StropheConnection::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event,
     auto* connection = static_cast<StropheConnection*>(self);
     switch (event) {
         case XMPP_CONN_CONNECT:
+            connection->guard_->disarm();
+            connection->secured_ = strophe().xmpp_conn_is_secured(connection->conn_) != 0;
             // Signed in, libstrophe needs the password no more: its copy is freed, and so wiped.
             strophe().xmpp_conn_set_pass(conn, "");
             connection->state_ = State::SignedIn;
@@ -270,6 +303,7 @@ void StropheConnection::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event,
         case XMPP_CONN_DISCONNECT:
         case XMPP_CONN_FAIL: break;
     }
+    connection->guard_->disarm();
     const XmppEnded ended = connection->lossOf(error, streamError);
     connection->state_ = State::None;
     connection->signedIn_ = false;
@@ -284,14 +318,41 @@ XmppEnded StropheConnection::lossOf(int error, const xmpp_stream_error_t* stream
         if (streamError->text != nullptr && *streamError->text != '\0') detail += ": " + std::string(streamError->text);
         return {streamLoss(streamError->type), std::move(detail)};
     }
-    if (!certificateFailure_.empty()) return {XmppLoss::UntrustedCertificate, certificateFailure_};
+    if (!certificateFailure_.empty())
+        return {XmppLoss::UntrustedCertificate,
+                certificateFailure_ +
+                    (settings_.caFile.empty()
+                         ? "; give the certificate of the authority that signed it with --xmpp-ca"
+                         : "; neither the system's authorities nor " + settings_.caFile + " (--xmpp-ca) signed it")};
+    if (!abandoned_.empty()) return {XmppLoss::Network, abandoned_};
+    switch (guard_->fired()) {
+        case SignInGuard::Fired::No: break;
+        case SignInGuard::Fired::Deadline:
+            return {XmppLoss::Network, "the server did not finish signing in within " +
+                                           std::to_string(settings_.signInLimit.count() / 1000) + " s"};
+        case SignInGuard::Fired::Signal: return {XmppLoss::Network, "interrupted by a signal"};
+    }
     if (state_ == State::Closing) return {XmppLoss::Closed, {}};
     if (!signedIn_) {
         // libstrophe says these only in its log; the connection just ends.
         if (lastErrorArea_ == "auth") return {XmppLoss::NotAuthorized, {}};
         if (lastError_.find("TLS") != std::string::npos) return {XmppLoss::NoTls, {}};
     }
-    if (error != 0) return {XmppLoss::Network, std::strerror(error)};
+    if (secured_ || (conn_ != nullptr && strophe().xmpp_conn_is_secured(conn_) != 0)) {
+        // OpenSSL's error kinds: a reset or a cut shows as a failed record or a failed system call.
+        switch (error) {
+            case 0: break;
+            case 6: return {XmppLoss::Network, "the server closed the TLS connection"};
+            case 1:
+            case 5: return {XmppLoss::Network, "the connection was reset or cut off"};
+            default: return {XmppLoss::Network, "TLS error " + std::to_string(error)};
+        }
+    } else if (error != 0) {
+        return {XmppLoss::Network, std::strerror(error)};
+    }
+    if (!signedIn_ && connectError_ != 0)
+        return {XmppLoss::Network, std::string(std::strerror(connectError_)) +
+                                       (target_.empty() ? std::string() : " at " + target_) + "; " + serverHint()};
     return {XmppLoss::Network, signedIn_ ? "the server closed the connection" : lastError_};
 }
 
@@ -322,7 +383,10 @@ int StropheConnection::onStanza(xmpp_conn_t* /*conn*/, xmpp_stanza_t* stanza, vo
 
 int StropheConnection::onSocket(xmpp_conn_t* conn, void* socket) {
     const auto found = owners().find(conn);
-    if (found != owners().end()) found->second->fd_ = *static_cast<int*>(socket);
+    if (found != owners().end()) {
+        found->second->fd_ = *static_cast<int*>(socket);
+        found->second->guard_->setSocket(found->second->fd_);
+    }
     // Keep-alive probes tell a server that vanished without a word from one that is only quiet.
     return strophe().xmpp_sockopt_cb_keepalive(conn, socket);
 }
@@ -334,13 +398,34 @@ int StropheConnection::onCertificateFailure(const xmpp_tlscert_t* cert, const ch
     return 0;  // never connect to a server whose certificate failed
 }
 
+std::string StropheConnection::serverHint() const {
+    if (settings_.host.empty()) return "--xmpp-server HOST:PORT names the server where the domain does not";
+    return "check the server given with --xmpp-server";
+}
+
 void StropheConnection::onLog(void* self, xmpp_log_level_t level, const char* area, const char* message) {
     auto* connection = static_cast<StropheConnection*>(self);
-    // After bytes that are no XML libstrophe only tells the server so, and its reading has stopped for
-    // good: the connection would stay open and deaf.
-    if (level == XMPP_LEVEL_DEBUG && area != nullptr && message != nullptr && std::string_view(area) == "xmpp" &&
-        std::string_view(message).starts_with("parse error")) {
-        connection->cutOff("the server sent what is not well-formed XML");
+    if (level == XMPP_LEVEL_DEBUG && message != nullptr && area != nullptr && std::strcmp(area, "xmpp") == 0) {
+        const std::string_view line = message;
+        // After bytes that are no XML libstrophe only tells the server so, and its reading has stopped for
+        // good: the connection would stay open and deaf.
+        if (line.starts_with("parse error")) {
+            connection->cutOff("the server sent what is not well-formed XML");
+            return;
+        }
+        // Only the lines about the TCP connection's attempt are looked at; the rest (what was sent and
+        // received, the password's exchange among it) is never kept.
+        constexpr std::string_view kTried = "sock_connect() to ";
+        constexpr std::string_view kFailed = "connection failed, error ";
+        if (line.starts_with(kTried)) {
+            const std::size_t end = line.find(" returned ");
+            connection->target_ = std::string(line.substr(kTried.size(), end == std::string_view::npos
+                                                                               ? std::string_view::npos
+                                                                               : end - kTried.size()));
+            connection->unresolved_ = line.ends_with(" returned -1");
+        } else if (line.starts_with(kFailed)) {
+            connection->connectError_ = std::atoi(std::string(line.substr(kFailed.size())).c_str());
+        }
         return;
     }
     // Only error lines, which name what went wrong and never hold what was sent.

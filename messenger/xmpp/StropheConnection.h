@@ -22,11 +22,14 @@
 
 #include <strophe.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "messenger/xmpp/SignInGuard.h"
 #include "messenger/xmpp/StropheMemory.h"
 #include "messenger/xmpp/XmppConnection.h"
 #include "messenger/xmpp/XmppWait.h"
@@ -39,6 +42,9 @@ struct StropheSettings {
     std::string host;  // empty: found from the address's domain (DNS SRV, else the domain itself)
     std::uint16_t port = 0;
     std::string caFile;  // empty: the system's authorities alone
+    // One bound on a whole sign-in attempt, TLS included, and the caught signals that end one at once.
+    std::chrono::milliseconds signInLimit{30000};
+    int interruptFd = -1;
 };
 
 class StropheConnection final : public XmppConnection {
@@ -57,6 +63,7 @@ public:
     void setListener(XmppConnectionListener* listener) override { listener_ = listener; }
     Outcome connect() override;
     void disconnect() override;
+    void abandon(const std::string& why) override;
     bool isConnected() const override { return signedIn_; }
     void send(const XmlElement& stanza) override;
     std::size_t queued() const override;
@@ -85,6 +92,7 @@ private:
 
     StropheSettings settings_;
     XmppConnectionListener* listener_ = nullptr;
+    std::unique_ptr<SignInGuard> guard_;
     xmpp_log_t log_{};
     // Made before the context that allocates with it, and gone after it.
     StropheMemory memory_;
@@ -96,12 +104,21 @@ private:
     int fd_ = -1;
     // What the attempt under way has heard: a certificate refused, libstrophe's last error line.
     std::string certificateFailure_;
+    std::string abandoned_;  // why Quib gave the attempt or connection up
     std::string lastErrorArea_;
     std::string lastError_;
     // Why Quib cut the connection under way, when it did.
     std::optional<XmppEnded> cut_;
     // The last process() stopped at its bound while runs still found something.
     bool unread_ = false;
+    // What libstrophe's own lines told of the TCP connection's attempt: where it went, that the name did
+    // not resolve, the system's error.
+    std::string target_;
+    bool unresolved_ = false;
+    int connectError_ = 0;
+    bool secured_ = false;  // TLS was up: libstrophe's error numbers are then TLS's, not the system's
+    // Where the server is, and the option that names it, for a failure's next step.
+    std::string serverHint() const;
 };
 
 }  // namespace quib::xmpp

@@ -17,7 +17,7 @@ namespace quib::xmpp {
     X(xmpp_ctx_new) X(xmpp_ctx_free) X(xmpp_run_once)                                                            \
     X(xmpp_conn_new) X(xmpp_conn_release) X(xmpp_conn_set_flags) X(xmpp_conn_set_jid) X(xmpp_conn_set_pass)     \
     X(xmpp_conn_set_cafile) X(xmpp_conn_set_certfail_handler) X(xmpp_conn_set_sockopt_callback)                   \
-    X(xmpp_conn_send_queue_len) X(xmpp_conn_get_bound_jid) X(xmpp_conn_is_connecting) X(xmpp_connect_client)      \
+    X(xmpp_conn_send_queue_len) X(xmpp_conn_get_bound_jid) X(xmpp_conn_is_connecting) X(xmpp_conn_is_secured) X(xmpp_connect_client)      \
     X(xmpp_disconnect) X(xmpp_handler_add) X(xmpp_send) X(xmpp_sockopt_cb_keepalive) X(xmpp_tlscert_get_conn)    \
     X(xmpp_stanza_new) X(xmpp_stanza_release) X(xmpp_stanza_set_name) X(xmpp_stanza_set_attribute)               \
     X(xmpp_stanza_set_text_with_size) X(xmpp_stanza_add_child_ex) X(xmpp_stanza_get_name)                         \

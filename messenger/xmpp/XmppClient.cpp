@@ -6,70 +6,12 @@
 
 #include "common/Utf.h"
 #include "messenger/xmpp/XmppNamespaces.h"
+#include "messenger/xmpp/XmppRequests.h"
 #include "messenger/xmpp/XmppSession.h"
 #include "messenger/xmpp/XmppText.h"
 
 namespace quib::xmpp {
 
-namespace {
-
-std::string folded(std::string_view address) {
-    std::string out = bareOf(address);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-XmlElement iq(std::string_view type, std::string_view to = {}) {
-    XmlElement element("iq");
-    element.set("type", type);
-    if (!to.empty()) element.set("to", to);
-    return element;
-}
-
-// The request for the latest item of a contact's (or the user's) nickname node.
-XmlElement nicknameQuery(std::string_view owner) {
-    XmlElement request = iq("get", owner);
-    XmlElement& pubsub = request.add(XmlElement("pubsub"));
-    pubsub.set("xmlns", ns::kPubsub);
-    pubsub.add(XmlElement("items")).set("node", ns::kNick).set("max_items", "1");
-    return request;
-}
-
-// The error's condition ("item-not-found"), or "" when the stanza carries none.
-std::string condition(const XmlElement& stanza) {
-    const XmlElement* error = stanza.child("error");
-    if (error == nullptr) return {};
-    for (const XmlElement& child : error->children)
-        if (child.ns() == ns::kStanzas && child.name != "text") return child.name;
-    return {};
-}
-
-std::string refusal(const XmlElement& answer) {
-    const std::string named = condition(answer);
-    return "the server answered with an error" + (named.empty() ? std::string() : " (" + named + ")");
-}
-
-// The text of the last item's nickname in a nickname-node answer; "" for none.
-std::string nicknameIn(const XmlElement& answer) {
-    const XmlElement* pubsub = answer.child("pubsub", ns::kPubsub);
-    const XmlElement* items = pubsub != nullptr ? pubsub->child("items") : nullptr;
-    if (items == nullptr) return {};
-    std::string found;
-    for (const XmlElement& item : items->children) {
-        if (item.name != "item") continue;
-        if (const XmlElement* nick = item.child("nick", ns::kNick)) found = nick->text;
-    }
-    return found;
-}
-
-std::string localPart(std::string_view address) {
-    const std::string bare = bareOf(address);
-    const std::size_t at = bare.find('@');
-    return at == std::string::npos ? bare : bare.substr(0, at);
-}
-
-}  // namespace
 
 XmppClient::XmppClient(XmppConnection& connection, XmppAddress account, Notice notice, Now now,
                        XmppTimeouts timeouts)
@@ -86,13 +28,26 @@ XmppClient::XmppClient(XmppConnection& connection, XmppAddress account, Notice n
 
 XmppClient::~XmppClient() { connection_.setListener(nullptr); }
 
+namespace {
+
+constexpr const char* kInterrupted = "interrupted by a signal";
+
+}  // namespace
+
 Outcome XmppClient::start() {
     phase_ = Phase::SigningIn;
     if (Outcome began = connection_.connect(); !began) {
         phase_ = Phase::Stopped;
         return began;
     }
-    if (!connection_.runUntil([this] { return phase_ != Phase::SigningIn; }, timeouts_.signIn)) {
+    const bool over =
+        connection_.runUntil([this] { return phase_ != Phase::SigningIn || interrupted(); }, timeouts_.signIn);
+    if (phase_ == Phase::SigningIn && over) {
+        phase_ = Phase::Stopped;
+        connection_.abandon("interrupted by a signal");
+        return Outcome::failure(kInterrupted);
+    }
+    if (!over) {
         phase_ = Phase::Stopped;
         connection_.disconnect();
         return Outcome::failure("the server did not finish signing in within " +
@@ -104,42 +59,39 @@ Outcome XmppClient::start() {
     auto roster = ask(std::move(request), timeouts_.call);
     if (!roster) return Outcome::failure("the roster could not be read: " + roster.error());
     if (const XmlElement* query = roster.value().child("query", ns::kRoster)) takeRoster(*query);
-    return Outcome::success();
+    return beginSession();
 }
 
-Result<std::u16string> XmppClient::localNickname() {
-    auto answer = ask(nicknameQuery(ownBare()), timeouts_.call);
-    if (!answer) return Result<std::u16string>::failure(answer.error());
-    std::string nickname;
-    if (answer.value().get("type") == "error") {
-        // No node yet: nothing was ever published.
-        if (condition(answer.value()) != "item-not-found")
-            return Result<std::u16string>::failure(refusal(answer.value()) + " to the request for your nickname");
-    } else {
-        nickname = nicknameIn(answer.value());
+Outcome XmppClient::beginSession() {
+    XmlElement disco = iq("get", account_.domain);
+    disco.add(XmlElement("query")).set("xmlns", ns::kDiscoInfo);
+    // A server that tells nothing of itself is taken to offer neither.
+    const auto info = ask(std::move(disco), timeouts_.call);
+    const bool answered = info.ok();
+    if (answered && offers(info.value(), ns::kOffline)) {
+        // Asking for the headers before the first presence keeps the server from handing the messages out.
+        XmlElement headers = iq("get");
+        headers.add(XmlElement("query")).set("xmlns", ns::kDiscoItems).set("node", ns::kOffline);
+        (void)ask(std::move(headers), timeouts_.call);
     }
-    if (nickname.empty()) {
-        unpublishedName_ = account_.local.empty() ? account_.domain : account_.local;
-        return Result<std::u16string>::of(fromUtf8(*unpublishedName_));
+    if (answered && offers(info.value(), ns::kCarbons)) {
+        XmlElement enable = iq("set");
+        enable.add(XmlElement("enable")).set("xmlns", ns::kCarbons);
+        (void)ask(std::move(enable), timeouts_.call);
     }
-    unpublishedName_.reset();
-    return Result<std::u16string>::of(fromUtf8(nickname));
-}
-
-Outcome XmppClient::setNickname(const std::u16string& nickname) {
-    NicknameWish wish;
-    wish.text = xmlText(nickname);
-    wish.retract = unpublishedName_ == wish.text;
-    nickname_ = wish;
-    if (phase_ == Phase::Online) return applyNickname(wish);
-    if (phase_ == Phase::Stopped || phase_ == Phase::Idle)
-        return Outcome::failure("Quib's XMPP session is not connected");
-    notice_("not connected to the XMPP server: your nickname is published when the connection is back");
+    if (phase_ != Phase::Online) return Outcome::failure("the connection to the server ended: " + describe(lastEnd_));
+    connection_.send(presence(status_.value_or(StatusCode::Away), kFirstPresencePriority));
+    if (!flushed()) return Outcome::failure("the presence could not be sent to the server in time");
     return Outcome::success();
 }
 
 Outcome XmppClient::setStatus(StatusCode code) {
     status_ = code;
+    // Available again is Restore: the user is back, and is told what waits in the journal.
+    if (code == StatusCode::Online && journal_ != nullptr) {
+        if (const auto waiting = journal_->waiting(); waiting && waiting.value() > 0)
+            notice_(waitingNotice(waiting.value()));
+    }
     if (phase_ == Phase::Online) return applyStatus(code);
     if (phase_ == Phase::Stopped || phase_ == Phase::Idle)
         return Outcome::failure("Quib's XMPP session is not connected");
@@ -147,45 +99,28 @@ Outcome XmppClient::setStatus(StatusCode code) {
     return Outcome::success();
 }
 
-Outcome XmppClient::applyNickname(const NicknameWish& wish) {
-    XmlElement request = iq("set");
-    XmlElement& pubsub = request.add(XmlElement("pubsub"));
-    pubsub.set("xmlns", ns::kPubsub);
-    if (wish.retract) {
-        XmlElement& retract = pubsub.add(XmlElement("retract"));
-        retract.set("node", ns::kNick).set("notify", "true");
-        retract.add(XmlElement("item")).set("id", "current");
-    } else {
-        XmlElement& publish = pubsub.add(XmlElement("publish"));
-        publish.set("node", ns::kNick);
-        XmlElement& item = publish.add(XmlElement("item"));
-        item.set("id", "current");
-        item.addText("nick", wish.text).set("xmlns", ns::kNick);
-    }
-    auto answer = ask(std::move(request), timeouts_.call);
-    if (!answer) return answer.outcome();
-    if (answer.value().get("type") != "error") return Outcome::success();
-    // Nothing of Quib's to remove: nothing is published, which is what was wanted.
-    if (wish.retract && condition(answer.value()) == "item-not-found") return Outcome::success();
-    return Outcome::failure(refusal(answer.value()));
-}
-
-Outcome XmppClient::applyStatus(StatusCode code) {
+XmlElement XmppClient::presence(StatusCode code, int priority) const {
     XmlElement presence("presence");
     switch (code) {
         case StatusCode::Away: presence.addText("show", "away"); break;
         case StatusCode::Online: break;
     }
-    presence.addText("priority", std::to_string(kQuibPriority));
-    connection_.send(presence);
+    presence.addText("priority", std::to_string(priority));
+    return presence;
+}
+
+Outcome XmppClient::applyStatus(StatusCode code) {
+    presenceDue_ = false;
+    connection_.send(presence(code, own_.priority()));
     if (!flushed()) return Outcome::failure("the presence could not be sent to the server in time");
     return Outcome::success();
 }
 
 bool XmppClient::flushed() {
-    return connection_.runUntil([this] { return connection_.queued() == 0 || phase_ != Phase::Online; },
-                                timeouts_.call) &&
-           phase_ == Phase::Online;
+    return connection_.runUntil(
+               [this] { return connection_.queued() == 0 || phase_ != Phase::Online || interrupted(); },
+               timeouts_.call) &&
+           phase_ == Phase::Online && connection_.queued() == 0;
 }
 
 std::string XmppClient::nextId() { return idPrefix_ + std::to_string(++lastId_); }
@@ -198,10 +133,12 @@ Result<XmlElement> XmppClient::ask(XmlElement request, std::chrono::milliseconds
     awaited_[id] = Awaited{folded(to.empty() ? std::string_view(ownBare()) : to), std::nullopt};
     connection_.send(request);
     const bool answered =
-        connection_.runUntil([&] { return awaited_[id].answer.has_value() || phase_ != Phase::Online; }, limit);
+        connection_.runUntil(
+            [&] { return awaited_[id].answer.has_value() || phase_ != Phase::Online || interrupted(); }, limit);
     std::optional<XmlElement> answer = std::move(awaited_[id].answer);
     awaited_.erase(id);
     if (answer) return Result<XmlElement>::of(std::move(*answer));
+    if (answered && phase_ == Phase::Online) return Result<XmlElement>::failure(kInterrupted);
     if (!answered)
         return Result<XmlElement>::failure("the server did not answer within " +
                                            std::to_string(limit.count() / 1000) + " s");
@@ -219,26 +156,19 @@ Outcome XmppClient::reply(const Answerable& to, const std::u16string& text) {
     if (!to.thread.empty()) message.addText("thread", to.thread);
     connection_.send(message);
     if (!flushed()) return Outcome::failure("the reply could not be sent to the server in time");
+    ++sent_;
     return Outcome::success();
 }
 
-std::u16string XmppClient::contactName(const Answerable& from) {
-    // Someone in a chat room is known there by a nickname, which is all the room tells of them.
-    if (from.roomOccupant) return fromUtf8(from.from.substr(from.from.find('/') + 1));
-    const std::string key = folded(from.from);
-    if (const auto named = rosterNames_.find(key); named != rosterNames_.end() && !named->second.empty())
-        return fromUtf8(named->second);
-    if (!from.nick.empty()) return fromUtf8(from.nick);
-    auto known = contactNicks_.find(key);
-    if (known == contactNicks_.end() && phase_ == Phase::Online) {
-        std::string nickname;
-        if (auto answer = ask(nicknameQuery(bareOf(from.from)), timeouts_.contactNickname);
-            answer && answer.value().get("type") == "result")
-            nickname = nicknameIn(answer.value());
-        known = contactNicks_.emplace(key, std::move(nickname)).first;
+std::optional<XmppClient::Pending> XmppClient::nextReady() {
+    contactNicks_.expire(now_());
+    for (auto message = waiting_.begin(); message != waiting_.end(); ++message) {
+        if (!message->message.roomOccupant && contactNicks_.asking(folded(message->message.from))) continue;
+        Pending ready = std::move(*message);
+        waiting_.erase(message);
+        return ready;
     }
-    if (known != contactNicks_.end() && !known->second.empty()) return fromUtf8(known->second);
-    return fromUtf8(localPart(from.from));
+    return std::nullopt;
 }
 
 bool XmppClient::namedByRoster(const Answerable& from) const {
@@ -248,6 +178,7 @@ bool XmppClient::namedByRoster(const Answerable& from) const {
 }
 
 void XmppClient::connected() {
+    link_.heard(now_());
     switch (phase_) {
         case Phase::SigningIn: phase_ = Phase::Online; return;
         case Phase::Reconnecting:
@@ -266,6 +197,8 @@ void XmppClient::connected() {
 void XmppClient::ended(const XmppEnded& ended) {
     lastEnd_ = ended;
     contactNicks_.clear();
+    own_.clear();
+    presenceDue_ = false;
     switch (phase_) {
         case Phase::SigningIn: phase_ = Phase::Stopped; return;
         case Phase::Online:
@@ -275,6 +208,7 @@ void XmppClient::ended(const XmppEnded& ended) {
             }
             if (!worthRetrying(ended.loss)) {
                 phase_ = Phase::Stopped;
+                endedForGood_ = ended;
                 notice_("the XMPP session ended: " + describe(ended) + "; Quib does not sign in again");
                 return;
             }
@@ -288,6 +222,7 @@ void XmppClient::ended(const XmppEnded& ended) {
         case Phase::Reconnecting:
             if (!worthRetrying(ended.loss)) {
                 phase_ = Phase::Stopped;
+                endedForGood_ = ended;
                 notice_("the XMPP server could not be signed in to again: " + describe(ended) +
                         "; Quib does not try again");
                 return;
@@ -309,10 +244,24 @@ void XmppClient::dropped(const std::string& name, const std::string& from) {
 }
 
 void XmppClient::received(const XmlElement& stanza) {
+    const Clock::time_point now = now_();
+    if (link_.stalled(now)) lateUntil_ = now + std::chrono::seconds(1);
+    link_.heard(now);
+    if (stanza.name == "presence") {
+        (void)fromARoom(stanza);
+        takePresence(stanza);
+        return;
+    }
     if (stanza.name == "message") {
+        if (fromARoom(stanza)) return;
         auto read = readMessage(stanza, ownBare());
         if (auto* answerable = std::get_if<Answerable>(&read)) {
-            waiting_.push_back(std::move(*answerable));
+            const bool alone = stanza.get("to").find('/') != std::string_view::npos || !own_.sharesChats();
+            Pending pending{std::move(*answerable), alone};
+            // After a stall it may have waited as long: kept, not answered that late.
+            if (now < lateUntil_) return keepUnanswered(pending);
+            askNickname(pending.message);
+            waiting_.push_back(std::move(pending));
             if (wake_) wake_();
         }
         return;
@@ -321,14 +270,44 @@ void XmppClient::received(const XmlElement& stanza) {
     const std::string_view type = stanza.get("type");
     if (type == "result" || type == "error") {
         // Only an answer from where the request went counts; the user's own account answers without a sender.
-        auto awaited = awaited_.find(std::string(stanza.get("id")));
-        if (awaited == awaited_.end() || awaited->second.answer) return;
+        const std::string id(stanza.get("id"));
         const std::string_view from = stanza.get("from");
         const std::string sender = from.empty() ? folded(ownBare()) : folded(from);
+        if (contactNicks_.answered(id, sender, type == "result" ? nicknameIn(stanza) : std::string())) {
+            if (wake_) wake_();
+            return;
+        }
+        auto awaited = awaited_.find(id);
+        if (awaited == awaited_.end() || awaited->second.answer) return;
         if (sender == awaited->second.from) awaited->second.answer = stanza;
         return;
     }
     if (type == "get" || type == "set") answerRequest(stanza);
+}
+
+bool XmppClient::fromARoom(const XmlElement& stanza) {
+    const std::string_view from = stanza.get("from");
+    const bool occupant = from.find('/') != std::string_view::npos;
+    if (stanza.child("x", ns::kMucUser) != nullptr) {
+        if (rooms_.size() < kMaxRooms) rooms_.insert(folded(from));
+        // An occupant's private message names a person; the room's own address (an invitation) does not.
+        return !occupant;
+    }
+    // An invitation sent straight from a contact's client is no chat either.
+    if (stanza.child("x", ns::kConference) != nullptr) return true;
+    return !occupant && rooms_.count(folded(from)) != 0;
+}
+
+void XmppClient::takePresence(const XmlElement& stanza) {
+    const std::string from(stanza.get("from"));
+    // Only the user's other resources: the account's own bare address and Quib's resource are not clients.
+    if (from.find('/') == std::string::npos || folded(from) != folded(ownBare())) return;
+    const std::string bound = connection_.boundAddress();
+    if (from == (bound.empty() ? account_.full() : bound)) return;
+    if (own_.take(from, stanza) && status_ && phase_ == Phase::Online) {
+        presenceDue_ = true;
+        if (wake_) wake_();
+    }
 }
 
 void XmppClient::answerRequest(const XmlElement& request) {
@@ -375,18 +354,32 @@ void XmppClient::takeRoster(const XmlElement& query) {
 }
 
 std::optional<Clock::time_point> XmppClient::wakeAt() const {
-    if (!waiting_.empty() || (setAgain_ && phase_ == Phase::Online)) return now_();
-    if (phase_ == Phase::Waiting) return nextAttempt_;
-    return std::nullopt;
+    if ((setAgain_ || presenceDue_) && phase_ == Phase::Online) return now_();
+    for (const Pending& pending : waiting_)
+        if (pending.message.roomOccupant || !contactNicks_.asking(folded(pending.message.from))) return now_();
+    std::optional<Clock::time_point> at;
+    if (!waiting_.empty()) at = contactNicks_.nextDeadline();
+    const auto earlier = [&at](Clock::time_point other) {
+        if (!at || other < *at) at = other;
+    };
+    if (phase_ == Phase::Waiting) earlier(nextAttempt_);
+    if (phase_ == Phase::Online) earlier(link_.next());
+    if (phase_ == Phase::Reconnecting) earlier(attemptStarted_ + timeouts_.signIn);
+    return at;
 }
 
 void XmppClient::tick() {
+    checkLink();
     if (phase_ == Phase::Waiting && now_() >= nextAttempt_) signInAgain();
     if (setAgain_ && phase_ == Phase::Online) setAgain();
-    while (!waiting_.empty()) {
-        Answerable next = std::move(waiting_.front());
-        waiting_.pop_front();
+    if (presenceDue_ && phase_ == Phase::Online && status_) {
+        presenceDue_ = false;
+        connection_.send(presence(*status_, own_.priority()));
+    }
+    while (auto ready = nextReady()) {
+        const Answerable& next = ready->message;
         if (handler_ == nullptr) continue;
+        const std::size_t sentBefore = sent_;
         auto self = shared_from_this();
         auto session = std::make_shared<XmppSession>(self, next);
         auto user = std::make_shared<XmppUser>(self, next);
@@ -394,17 +387,59 @@ void XmppClient::tick() {
         bool enableDefault = true;
         (void)handler_->MSN_OnTextReceived(std::move(session), std::move(user), std::u16string(), &text,
                                            &enableDefault);
+        if (sent_ == sentBefore) keepUnanswered(*ready);
+    }
+}
+
+void XmppClient::keepUnanswered(const Pending& pending) {
+    if (journal_ == nullptr || !pending.alone) return;
+    JournalEntry entry;
+    entry.time = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    const Answerable& message = pending.message;
+    entry.address = message.roomOccupant ? message.from : bareOf(message.from);
+    entry.name = toUtf8(contactName(message));
+    entry.text = keptText(message.body);
+    if (Outcome kept = journal_->keep(entry); !kept) notice_("a message Quib did not answer could not be kept: " + kept.error());
+}
+
+void XmppClient::checkLink() {
+    if (phase_ == Phase::Reconnecting && now_() - attemptStarted_ >= timeouts_.signIn) {
+        connection_.abandon("the server did not finish signing in within " +
+                            std::to_string(timeouts_.signIn.count() / 1000) + " s");
+        // Not again until it has ended.
+        attemptStarted_ = now_() + std::chrono::hours(24);
+        return;
+    }
+    if (phase_ != Phase::Online) return;
+    switch (link_.due(now_())) {
+        case LinkCheck::Due::Nothing: return;
+        case LinkCheck::Due::Ping: {
+            XmlElement ping = iq("get", account_.domain);
+            ping.set("id", nextId());
+            ping.add(XmlElement("ping")).set("xmlns", ns::kPing);
+            connection_.send(ping);
+            link_.pinged(now_());
+            return;
+        }
+        case LinkCheck::Due::Lost:
+            link_.heard(now_());
+            connection_.abandon("the server said nothing for " +
+                                std::to_string((LinkCheck::kQuiet + LinkCheck::kAnswer).count()) + " s");
+            return;
     }
 }
 
 void XmppClient::signInAgain() {
     phase_ = Phase::Reconnecting;
+    attemptStarted_ = now_();
     if (Outcome began = connection_.connect(); !began) ended({XmppLoss::Network, began.error()});
 }
 
 void XmppClient::setAgain() {
     setAgain_ = false;
     std::string said = "connected to the XMPP server again";
+    if (Outcome begun = beginSession(); !begun) said += "; " + begun.error();
     if (status_) {
         if (Outcome sent = applyStatus(*status_); !sent) said += "; the status could not be sent again: " + sent.error();
     }

@@ -6,10 +6,7 @@ std::string describe(const XmppEnded& ended) {
     std::string said;
     switch (ended.loss) {
         case XmppLoss::Network: said = "the connection to the server failed"; break;
-        case XmppLoss::UntrustedCertificate:
-            said = "the server's certificate is not trusted; give the certificate of the authority that signed it "
-                   "with --xmpp-ca";
-            break;
+        case XmppLoss::UntrustedCertificate: said = "the server's certificate is not trusted"; break;
         case XmppLoss::NoTls: said = "the server offers no TLS, and Quib never signs in without it"; break;
         case XmppLoss::NotAuthorized: said = "the server refused the password"; break;
         case XmppLoss::Conflict: said = "another session signed in with Quib's resource and took it over"; break;

@@ -22,7 +22,7 @@ enum class XmppLoss : std::uint8_t {
     // Refused, reset, timed out or closed without a word, or a stream error that says the server is in
     // passing trouble (an internal error, a time-out, resources short).
     Network,
-    UntrustedCertificate,  // the server's certificate could not be verified
+    UntrustedCertificate,  // the server's certificate could not be verified; the detail says what to do
     NoTls,                 // the server offers no TLS, and Quib never signs in without it
     NotAuthorized,         // the server refused the password
     Conflict,              // another session signed in with Quib's resource and took it over
@@ -67,6 +67,9 @@ public:
     virtual Outcome connect() = 0;
     // Ends the connection; ended() with Closed follows, or nothing when there was none.
     virtual void disconnect() = 0;
+    // Gives the connection (or the attempt) up at once, without a goodbye the server may not be there
+    // to hear; ended() with a Network loss and the reason follows, or nothing when there was none.
+    virtual void abandon(const std::string& why) = 0;
     virtual bool isConnected() const = 0;
     // Queues the stanza; it leaves with the next run of the connection.
     virtual void send(const XmlElement& stanza) = 0;

@@ -1,7 +1,11 @@
 #include "messenger/xmpp/XmppMessenger.h"
 
+#include <poll.h>
+
 #include <iostream>
 
+#include "app/JournalReport.h"
+#include "messenger/journal/SqliteJournal.h"
 #include "messenger/xmpp/PasswordFile.h"
 #include "messenger/xmpp/StropheConnection.h"
 #include "messenger/xmpp/StropheLibrary.h"
@@ -9,6 +13,16 @@
 #include "messenger/xmpp/XmppClient.h"
 
 namespace quib::xmpp {
+
+XmppAccount xmppAccount(const XmppAccountOptions& options) {
+    XmppAccount account;
+    account.address = options.jid;
+    account.passwordFile = options.passwordFile;
+    account.host = options.host;
+    account.port = options.port;
+    account.caFile = options.caFile;
+    return account;
+}
 
 XmppMessenger::XmppMessenger(XmppAccount account, std::string program, Notice notice)
     : account_(std::move(account)), notice_(std::move(notice)) {
@@ -27,6 +41,13 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     if (address.value().local.empty())
         return Created::failure("the address " + account_.address + " names no user (user@domain)");
     if (address.value().resource.empty()) address.value().resource = kQuibResource;
+    if (!journal_) {
+        const auto place = journalPath();
+        if (!place) return Created::failure("no place for the journal of unanswered messages: neither HOME nor XDG_STATE_HOME is set");
+        auto opened = journal::SqliteJournal::open(*place);
+        if (!opened) return Created::failure(opened.error());
+        journal_ = std::move(opened).value();
+    }
     auto password = readPasswordFile(account_.passwordFile);
     if (!password) return Created::failure(password.error());
     if (Outcome opened = openStrophe(); !opened) return Created::failure(opened);
@@ -39,12 +60,19 @@ Result<std::shared_ptr<MessengerClient>> XmppMessenger::create() {
     settings.host = account_.host;
     settings.port = account_.port;
     settings.caFile = account_.caFile;
+    settings.interruptFd = interruptFd_;
     // The client of an earlier attempt goes before its connection.
     client_.reset();
     connection_ = std::make_unique<StropheConnection>(std::move(settings));
     wipeSecret(settings.password);
     auto client = std::make_shared<XmppClient>(*connection_, address.value(), notice_);
     client->setWake(wake_);
+    client->setJournal(journal_.get());
+    if (interruptFd_ >= 0)
+        client->setInterrupted([fd = interruptFd_] {
+            pollfd caught{fd, POLLIN, 0};
+            return ::poll(&caught, 1, 0) > 0 && (caught.revents & POLLIN) != 0;
+        });
     if (Outcome started = client->start(); !started)
         return Created::failure("could not sign in to XMPP as " + address.value().full() + ": " + started.error());
     client_ = client;
@@ -61,6 +89,17 @@ XmppWait XmppMessenger::waiting() const {
         }
     }
     return wait;
+}
+
+std::string XmppMessenger::journalNotice() const {
+    if (!journal_) return {};
+    const auto waiting = journal_->waiting();
+    return waiting ? waitingNotice(waiting.value()) : std::string();
+}
+
+bool XmppMessenger::endedForGood() const {
+    const auto client = client_.lock();
+    return client && client->endedForGood().has_value();
 }
 
 void XmppMessenger::run() {

@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "app/XmppOptions.h"
 #include "messenger/MessengerClient.h"
+#include "messenger/UnansweredJournal.h"
 #include "messenger/xmpp/NoConversationWindows.h"
 #include "messenger/xmpp/XmppWait.h"
 
@@ -31,6 +33,9 @@ struct XmppAccount {
     std::string caFile;        // a further certificate authority to trust, beside the system's
 };
 
+// The account as both programs' options give it.
+XmppAccount xmppAccount(const XmppAccountOptions& options);
+
 // The resource Quib signs in with when the address names none.
 inline constexpr const char* kQuibResource = "quib";
 
@@ -45,21 +50,31 @@ public:
     XmppMessenger(const XmppMessenger&) = delete;
     XmppMessenger& operator=(const XmppMessenger&) = delete;
 
-    // Reads the password file and signs in; the failure says why not (the file, the certificate, no TLS,
-    // the password refused, the server not reached).
+    // Opens the journal of unanswered messages (journalPath()), reads the password file and signs in;
+    // the failure says why not (the journal, the file, the certificate, no TLS, the password refused,
+    // the server not reached).
     Result<std::shared_ptr<MessengerClient>> create() override;
     WindowMessages& windows() { return windows_; }
 
     XmppWait waiting() const;
     void run();
+    // "N messages Quib did not answer are waiting..." for the journal; "" when none waits.
+    std::string journalNotice() const;
+    // The session has ended for good (XmppClient::endedForGood): the program cannot go on.
+    bool endedForGood() const;
     // Told when the session has work outside a run (see XmppClient::setWake); set before create().
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
+    // The caught signals' descriptor, readable once one waits: signing in and every wait for the server
+    // end at once then, TLS handshake included, so that a signal ends the program within a second.
+    void setInterrupt(int fd) { interruptFd_ = fd; }
 
 private:
     XmppAccount account_;
     Notice notice_;
     std::function<void()> wake_;
+    int interruptFd_ = -1;
     NoConversationWindows windows_;
+    std::unique_ptr<UnansweredJournal> journal_;
     std::unique_ptr<StropheConnection> connection_;
     std::weak_ptr<XmppClient> client_;
 };

@@ -17,6 +17,9 @@ inline constexpr std::string_view kCarbons = "urn:xmpp:carbons:2";             /
 inline constexpr std::string_view kForward = "urn:xmpp:forward:0";             // XEP-0297
 inline constexpr std::string_view kPing = "urn:xmpp:ping";                     // XEP-0199
 inline constexpr std::string_view kMucUser = "http://jabber.org/protocol/muc#user";  // XEP-0045
+inline constexpr std::string_view kConference = "jabber:x:conference";                // XEP-0249
 inline constexpr std::string_view kDiscoInfo = "http://jabber.org/protocol/disco#info";
+inline constexpr std::string_view kDiscoItems = "http://jabber.org/protocol/disco#items";
+inline constexpr std::string_view kOffline = "http://jabber.org/protocol/offline";  // XEP-0013
 
 }  // namespace quib::xmpp::ns

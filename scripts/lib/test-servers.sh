@@ -13,8 +13,12 @@
 # the system's). Commands that need root go through as_root (scripts/lib/root.sh).
 
 # The servers and the ports their system services listen on.
-test_servers=(prosody ngircd)
-declare -A test_server_ports=([prosody]="5222 5269 5280 5281" [ngircd]="6667")
+# ejabberd's Erlang runtime brings epmd, its port mapper, with services of its own (a unit and a socket).
+test_servers=(prosody ngircd ejabberd epmd epmd.socket)
+declare -A test_server_ports=([prosody]="5222 5269 5280 5281" [ngircd]="6667" [ejabberd]="5222 5269 5280 5443"
+                              [epmd]="4369")
+# The package that brings a service named otherwise.
+declare -A test_server_package=([epmd]=ejabberd [epmd.socket]=ejabberd)
 
 policy=${DPKG_ROOT:-}/usr/sbin/policy-rc.d
 saved_policy=$policy.quib-saved
@@ -66,6 +70,17 @@ allow_services() {
 # another init system) the init scripts do.
 systemd_running() { [[ -d /run/systemd/system ]]; }
 
+# script_says_running NAME: the service's init script says it runs. ejabberd's
+# asks its Erlang node, which starts epmd, the port mapper, and leaves it
+# running: its service runs as the user ejabberd, which is looked for instead.
+script_says_running() {
+  if [[ $1 == ejabberd ]]; then
+    pgrep -u ejabberd -x beam.smp >/dev/null 2>&1
+  else
+    [[ -x /etc/init.d/$1 ]] && /etc/init.d/"$1" status >/dev/null 2>&1
+  fi
+}
+
 # disable_and_stop NAME...: keeps each service from starting at boot (also
 # across upgrades of its package) and stops an instance of the service that is
 # running all the same. Only the service's own instance is stopped, by its
@@ -81,8 +96,13 @@ disable_and_stop() {
     fi
     if systemd_running; then
       as_root systemctl stop "$name"
-    elif [[ -x /etc/init.d/$name ]] && /etc/init.d/"$name" status >/dev/null 2>&1; then
+    elif script_says_running "$name"; then
       as_root /etc/init.d/"$name" stop >/dev/null
+    fi
+    # ejabberd's set-up runs Erlang, whose port mapper stays behind on the system's port with no
+    # service to stop it by; asked on that port alone, it never ends a test's own, on a port of its own.
+    if [[ $name == epmd ]] && command -v epmd >/dev/null; then
+      as_root env -u ERL_EPMD_PORT epmd -kill >/dev/null 2>&1 || true
     fi
   done
 }
@@ -109,11 +129,11 @@ report_services() {
     running=0
     if systemd_running; then
       systemctl --quiet is-active "$name" 2>/dev/null && running=1
-    elif [[ -x /etc/init.d/$name ]]; then
-      /etc/init.d/"$name" status >/dev/null 2>&1 && running=1
+    else
+      script_says_running "$name" && running=1
     fi
     listening=()
-    for port in ${test_server_ports[$name]}; do
+    for port in ${test_server_ports[$name]:-}; do
       [[ " ${open[*]} " == *" $port "* ]] && listening+=("$port")
     done
     what=()

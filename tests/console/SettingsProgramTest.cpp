@@ -308,6 +308,15 @@ TEST_F(SettingsProgram, AReplyAddedOnDiskAnswersWhileTheProgramRuns) {
     EXPECT_EQ(child->finish(out, err), 0) << err;
 }
 
+TEST_F(SettingsProgram, SighupWithANamedFileThatIsNotThereEndsTheProgram) {
+    const fs::path named = folder.path() / "missing.conf";
+    std::unique_ptr<Child> child = started({"--config", named.string()});
+    child->signal(SIGHUP);
+    // Ended by the signal, with standard input still open.
+    std::string err;
+    EXPECT_EQ(child->waitForExit(err), 0) << err;
+}
+
 // Only where quib is built: the toolkit-free build has no such test rather than a skipped one.
 #ifdef QUIB_WINDOW_PROGRAM
 TEST_F(SettingsProgram, SighupReadsTheFileAgainInTheWindowProgramToo) {

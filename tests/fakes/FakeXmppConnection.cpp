@@ -18,6 +18,10 @@ Outcome FakeXmppConnection::connect() {
         });
         return Outcome::success();
     }
+    if (stuck) {
+        attempting_ = true;
+        return Outcome::success();
+    }
     due_.push_back([this] {
         connected_ = true;
         if (listener_ != nullptr) listener_->connected();
@@ -28,6 +32,17 @@ Outcome FakeXmppConnection::connect() {
 void FakeXmppConnection::disconnect() {
     if (!connected_) return;
     drop({xmpp::XmppLoss::Closed, {}});
+}
+
+void FakeXmppConnection::abandon(const std::string& why) {
+    if (connected_) {
+        drop({xmpp::XmppLoss::Network, why});
+    } else if (attempting_) {
+        attempting_ = false;
+        due_.push_back([this, why] {
+            if (listener_ != nullptr) listener_->ended({xmpp::XmppLoss::Network, why});
+        });
+    }
 }
 
 void FakeXmppConnection::drop(xmpp::XmppEnded ended) {
@@ -108,12 +123,24 @@ void FakeXmppConnection::answer(const XmlElement& request) {
     if (silent) return;
     const std::string to(request.get("to"));
     const bool toUser = to.empty() || to == userBare;
+    if (!toUser && unansweredNicks.count(to) != 0) return;
     XmlElement result("iq");
     result.set("type", "result").set("id", request.get("id"));
     // A server answers for the user's own account without a sender, for others from their address.
     if (!toUser) result.set("from", to);
     std::optional<XmlElement> reply;
-    if (request.child("query", ns::kRoster) != nullptr && toUser) {
+    const std::string domain = userBare.substr(userBare.find('@') + 1);
+    if (to == domain && request.child("query", ns::kDiscoInfo) != nullptr) {
+        XmlElement& query = result.add(XmlElement("query"));
+        query.set("xmlns", ns::kDiscoInfo);
+        for (const std::string& feature : features) query.add(XmlElement("feature")).set("var", feature);
+        reply = result;
+    } else if (toUser && request.child("query", ns::kDiscoItems) != nullptr && features.count(std::string(ns::kOffline))) {
+        result.add(XmlElement("query")).set("xmlns", ns::kDiscoItems).set("node", ns::kOffline);
+        reply = result;
+    } else if (toUser && request.child("enable", ns::kCarbons) != nullptr && features.count(std::string(ns::kCarbons))) {
+        reply = result;
+    } else if (request.child("query", ns::kRoster) != nullptr && toUser) {
         XmlElement& query = result.add(XmlElement("query"));
         query.set("xmlns", ns::kRoster);
         for (const RosterItem& item : roster) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,17 @@ public:
     std::vector<RosterItem> roster;
     // Other accounts' published nicknames, by bare address.
     std::map<std::string, std::string> contactNicks;
+    // What the user's server says it offers in service discovery (namespaces of features).
+    std::set<std::string> features;
+    // Accounts whose servers never answer a request for their nickname.
+    std::set<std::string> unansweredNicks;
 
     // --- knobs
     // How the next sign-in attempts end, one each; when none is left, they succeed.
     std::deque<xmpp::XmppEnded> failingAttempts;
     bool refuseToStart = false;         // connect() fails at once
     bool silent = false;                // the server answers no request
+    bool stuck = false;                 // sign-in attempts neither succeed nor fail until abandoned
     std::string refusePublish;          // a condition the server answers publications with ("forbidden")
 
     // --- what happened
@@ -45,6 +51,7 @@ public:
     void setListener(xmpp::XmppConnectionListener* listener) override { listener_ = listener; }
     Outcome connect() override;
     void disconnect() override;
+    void abandon(const std::string& why) override;
     bool isConnected() const override { return connected_; }
     void send(const xmpp::XmlElement& stanza) override;
     std::size_t queued() const override { return 0; }
@@ -68,6 +75,7 @@ private:
 
     xmpp::XmppConnectionListener* listener_ = nullptr;
     bool connected_ = false;
+    bool attempting_ = false;  // a stuck attempt under way
     std::deque<std::function<void()>> due_;
 };
 

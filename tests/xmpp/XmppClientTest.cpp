@@ -4,8 +4,9 @@
 // in again after a loss with the time injected.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,69 +14,13 @@
 #include "common/Utf.h"
 #include "messenger/xmpp/XmppClient.h"
 #include "messenger/xmpp/XmppNamespaces.h"
-#include "tests/fakes/FakeMessenger.h"
 #include "tests/fakes/FakeXmppConnection.h"
+#include "tests/xmpp/XmppClientFixture.h"
 
-namespace quib::xmpp {
+namespace quib::xmpp::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::u16string_view kSite = u"quib.example";
-
-class StartingFactory final : public MessengerFactory {
-public:
-    explicit StartingFactory(std::shared_ptr<XmppClient> client) : client_(std::move(client)) {}
-    Result<std::shared_ptr<MessengerClient>> create() override {
-        if (Outcome started = client_->start(); !started)
-            return Result<std::shared_ptr<MessengerClient>>::failure(started);
-        return Result<std::shared_ptr<MessengerClient>>::of(client_);
-    }
-
-private:
-    std::shared_ptr<XmppClient> client_;
-};
-
-class XmppClientTest : public ::testing::Test {
-protected:
-    fakes::FakeXmppConnection server;
-    Clock::time_point now{};
-    std::vector<std::string> notices;
-    std::shared_ptr<XmppClient> client = std::make_shared<XmppClient>(
-        server, XmppAddress{"me", "example.org", "quib"}, [this](const std::string& said) { notices.push_back(said); },
-        [this] { return now; });
-    StartingFactory factory{client};
-    const ReplyTable table{kSite};
-    fakes::NoWindows windows;
-    fakes::FakeCanvas canvas;
-    Quib quib{table, kSite, factory, windows, canvas};
-
-    // A run of the program's loop.
-    void run() {
-        server.pump();
-        client->tick();
-    }
-
-    void contactWrites(const std::string& from, const std::string& text, const std::string& type = "chat") {
-        XmlElement message("message");
-        message.set("from", from).set("to", "me@example.org/quib").set("type", type);
-        message.addText("body", text);
-        server.deliver(message);
-        run();
-    }
-
-    std::vector<XmlElement> replies() const { return server.sentOf("message"); }
-
-    // The presence Quib's resource last sent: its show ("" for available) and priority.
-    std::pair<std::string, std::string> lastPresence() const {
-        const auto sent = server.sentOf("presence");
-        if (sent.empty()) return {"none", ""};
-        const XmlElement& last = sent.back();
-        const XmlElement* show = last.child("show");
-        const XmlElement* priority = last.child("priority");
-        return {show != nullptr ? show->text : "", priority != nullptr ? priority->text : ""};
-    }
-};
 
 TEST_F(XmppClientTest, StartUpReadsThePublishedNicknameTagsItAndSetsAway) {
     server.publishedNick = "Sam";
@@ -90,7 +35,8 @@ TEST_F(XmppClientTest, StartUpReadsThePublishedNicknameTagsItAndSetsAway) {
         if (pubsub != nullptr && pubsub->child("items") != nullptr) ++reads;
     }
     EXPECT_EQ(reads, 2);
-    EXPECT_EQ(lastPresence(), std::make_pair(std::string("away"), std::to_string(kQuibPriority)));
+    // No other client of the user's is online: priority 0.
+    EXPECT_EQ(lastPresence(), std::make_pair(std::string("away"), std::string("0")));
     // No conversation window: no greeting goes anywhere.
     EXPECT_TRUE(replies().empty());
 }
@@ -121,7 +67,7 @@ TEST_F(XmppClientTest, RestorePublishesTheOriginalOrRemovesQuibsItemWhereThereWa
         EXPECT_EQ(fresh.publishedNick, original);
         const XmlElement presence = fresh.sentOf("presence").back();
         EXPECT_EQ(presence.child("show"), nullptr) << "available has no show";
-        EXPECT_EQ(presence.child("priority")->text, std::to_string(kQuibPriority));
+        EXPECT_EQ(presence.child("priority")->text, "0");
         // Twice is as once.
         ASSERT_TRUE(fresher.RON_Click().ok());
         EXPECT_EQ(fresh.publishedNick, original);
@@ -134,7 +80,7 @@ TEST_F(XmppClientTest, StartUpFailsWithTheReasonTheConnectionGave) {
         const char* said;
     };
     const Case cases[] = {
-        {{XmppLoss::UntrustedCertificate, "self-signed certificate"}, "--xmpp-ca"},
+        {{XmppLoss::UntrustedCertificate, "self-signed certificate"}, "not trusted (self-signed certificate)"},
         {{XmppLoss::NoTls, {}}, "offers no TLS"},
         {{XmppLoss::NotAuthorized, {}}, "refused the password"},
         {{XmppLoss::Network, "Connection refused"}, "Connection refused"},
@@ -347,8 +293,30 @@ TEST_F(XmppClientTest, ALossTryingAgainCannotMendIsSaidOnceAndNotRetried) {
         }
         EXPECT_EQ(lost.attempts, attempts);
         EXPECT_EQ(said.size(), 1U);
+        ASSERT_TRUE(session->endedForGood().has_value()) << "the program is told it cannot go on";
+        EXPECT_EQ(session->endedForGood()->loss, loss);
         EXPECT_FALSE(session->wakeAt().has_value()) << "nothing left to wake for";
     }
+}
+
+TEST_F(XmppClientTest, APasswordRefusedOnSigningInAgainEndsTheSession) {
+    ASSERT_TRUE(client->start().ok());
+    server.drop({XmppLoss::Network, "Connection reset by peer"});
+    server.failingAttempts.push_back({XmppLoss::NotAuthorized, {}});
+    run();
+    now += kFirstRetry;
+    run();
+    run();
+    ASSERT_TRUE(client->endedForGood().has_value());
+    EXPECT_EQ(client->endedForGood()->loss, XmppLoss::NotAuthorized);
+    EXPECT_NE(notices.back().find("refused the password"), std::string::npos) << notices.back();
+}
+
+TEST_F(XmppClientTest, ALossThatIsRetriedDoesNotEndTheSession) {
+    ASSERT_TRUE(client->start().ok());
+    server.drop({XmppLoss::Network, "Connection reset by peer"});
+    run();
+    EXPECT_FALSE(client->endedForGood().has_value());
 }
 
 TEST_F(XmppClientTest, RosterChangesAndAnswersAreTakenOnlyFromWhereTheyMayCome) {
@@ -419,6 +387,5 @@ TEST_F(XmppClientTest, AnswersTheServersPingAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(sent.back().get("type"), "error");
     EXPECT_EQ(sent.back().get("to"), "example.org");
 }
-
 }  // namespace
-}  // namespace quib::xmpp
+}  // namespace quib::xmpp::testing

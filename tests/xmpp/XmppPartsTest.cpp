@@ -158,6 +158,16 @@ TEST_F(PasswordFileTest, AProcessHoldingThePasswordMakesNoCoreDump) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not made dumpable before, 3: not read, 4: core size not 0, 5: dumpable";
 }
 
+TEST_F(PasswordFileTest, RefusesAFileAnotherUserOwns) {
+    // Only root can give a file away; the tests run as root.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+    const std::string path = write("s3cret\n", 0600);
+    ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    const auto read = readPasswordFile(path);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().find("belongs to another user"), std::string::npos) << read.error();
+}
+
 TEST_F(PasswordFileTest, RefusesWhatIsNoRegularFile) {
     EXPECT_NE(readPasswordFile((folder / "missing").string()).error().find("cannot be opened"), std::string::npos);
     ::chmod(folder.c_str(), 0700);

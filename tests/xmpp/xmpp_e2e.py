@@ -1,11 +1,13 @@
 """Quib on its own XMPP session, end to end, through one of the two programs.
 
-    xmpp_e2e.py console QUIB-CONSOLE      quib-console --json --messenger xmpp
-    xmpp_e2e.py window QUIB               quib under QT_QPA_PLATFORM=offscreen
-    xmpp_e2e.py window-menu QUIB          quib on a private Xvfb, its menu used as a screen
-                                          reader's user does (under dbus-run-session)
+    xmpp_e2e.py console QUIB-CONSOLE [SERVER]   quib-console --json --messenger xmpp
+    xmpp_e2e.py window QUIB [SERVER]            quib under QT_QPA_PLATFORM=offscreen
+    xmpp_e2e.py window-menu QUIB [SERVER]       quib on a private Xvfb, its menu used as a screen
+                                                reader's user does (under dbus-run-session)
 
-Runs on a private network on 127.0.0.1: an XMPP server (prosody) that insists
+SERVER is prosody (the default) or ejabberd.
+
+Runs on a private network on 127.0.0.1: an XMPP server (prosody or ejabberd) that insists
 on TLS, with a certificate signed by a certificate authority this test makes
 with openssl; the user "me", who has published the nickname "Me" and whose
 roster names the contact "Ann Example"; the contact "ann" and the user's own
@@ -50,10 +52,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import scenario as harness  # noqa: E402
 import server_ports  # noqa: E402
 from contact import ScriptedContact  # noqa: E402
+from ejabberd import Ejabberd  # noqa: E402
 from prosody import DOMAIN, Prosody  # noqa: E402
 from scenario import Failed, check  # noqa: E402,F401 (the benchmark takes them from here)
 
 MODE, PROGRAM = sys.argv[1], sys.argv[2]
+SERVER = sys.argv[3] if len(sys.argv) > 3 else "prosody"
 WAIT = 15.0        # the longest any one expected thing may take, in seconds
 DEADLINE = 150.0   # the whole run, inside CTest's timeout
 ME, ME_PASSWORD, ME_NICK = "me@localhost", "me-secret", "Me"
@@ -68,30 +72,43 @@ stop_process = functools.partial(harness.stop_process, timeout=WAIT)
 
 
 class Network:
-    """prosody with TLS in a throw-away folder, its certificate authority and the users' files."""
+    """The XMPP server with TLS in a throw-away folder, its certificate authority and the users' files."""
 
     def __init__(self, root):
         self.root = root
-        # Held for the whole run (server_ports.py): nothing else is given it, prosody listens on it.
+        # Held for the whole run (server_ports.py): nothing else is given it, the server listens on it.
         self.port_held = server_ports.reserve_port()
         self.port = self.port_held.getsockname()[1]
-        self.prosody = Prosody(root, self.port, WAIT)
-        self.certs = self.prosody.certs
+        self.server = Prosody(root, self.port, WAIT) if SERVER == "prosody" else Ejabberd(root, self.port, WAIT)
+        self.certs = self.server.certs
         self.ca = os.path.join(self.certs, "ca.crt")
         self.make_certificates()
-        self.prosody.configure(f"""c2s_require_encryption = true
+        if SERVER == "ejabberd":
+            pem = os.path.join(self.certs, "localhost.pem")
+            with open(pem, "w") as f:
+                for part in ("localhost.key", "localhost.crt"):
+                    with open(os.path.join(self.certs, part)) as piece:
+                        f.write(piece.read())
+            self.server.configure(pem, "".join(f"  {module}\n" for module in (
+                "mod_roster: {}", "mod_disco: {}", "mod_caps: {}", "mod_offline: {}", "mod_ping: {}",
+                "mod_carboncopy: {}", "mod_admin_extra: {}", "mod_pubsub:\n    plugins: [flat, pep]")))
+        else:
+            self.configure_prosody()
+        self.server.register({"me": ME_PASSWORD, "ann": ANN_PASSWORD, "nobody": NOBODY_PASSWORD})
+        self.server.write_roster("me", {ANN: ANN_ROSTER_NAME})
+        # nobody's roster has no name for ann: Quib falls back to her address's local part.
+        self.server.write_roster("nobody", {ANN: ""})
+        # ann has both users in her roster.
+        self.server.write_roster("ann", {ME: "Me", NOBODY: "Nobody"})
+
+    def configure_prosody(self):
+        self.server.configure(f"""c2s_require_encryption = true
 authentication = "internal_hashed"
 modules_enabled = {{ "roster", "saslauth", "tls", "disco", "ping", "pep", "private", "offline" }}
 modules_disabled = {{ "s2s" }}
 VirtualHost "{DOMAIN}"
   ssl = {{ certificate = "{self.certs}/localhost.crt", key = "{self.certs}/localhost.key" }}
 """)
-        self.prosody.register({"me": ME_PASSWORD, "ann": ANN_PASSWORD, "nobody": NOBODY_PASSWORD})
-        self.prosody.write_roster("me", {ANN: ANN_ROSTER_NAME})
-        # nobody's roster has no name for ann: Quib falls back to her address's local part.
-        self.prosody.write_roster("nobody", {ANN: ""})
-        # ann has both users in her roster.
-        self.prosody.write_roster("ann", {ME: "Me", NOBODY: "Nobody"})
 
     def make_certificates(self):
         def openssl(*args):
@@ -107,13 +124,17 @@ VirtualHost "{DOMAIN}"
                 "-out", "localhost.crt", "-days", "2", "-extfile", "names.cnf")
 
     def start(self):
-        self.prosody.start()
+        self.server.start()
 
     async def listening(self):
-        await self.prosody.listening()
+        await self.server.listening()
 
     def stop(self):
-        self.prosody.stop()
+        self.server.stop()
+
+    def end(self):
+        """The server stopped for good, with whatever it started (ejabberd's port mapper)."""
+        getattr(self.server, "end", self.server.stop)()
 
     def password_file(self, name, password, mode=0o600):
         path = os.path.join(self.root, name)
@@ -172,14 +193,20 @@ class Contact(ScriptedContact):
         check(body == text, f"{what}: expected {text!r}, got {body!r}")
         check(resource == "quib", f"{what}: came from the resource {resource!r}, not Quib's")
 
-    async def sees(self, show, what):
-        """The user's Quib resource shown so; gives its priority."""
-        _, _, priority = await harness.first_in(self.shows, lambda shown: shown[:2] == ("quib", show),
-                                                f"the contact never saw {what}", WAIT)
-        return priority
+    async def sees(self, show, what, priority=None):
+        """The user's Quib resource shown so (at that priority, where given); gives its priority."""
+        _, _, seen = await harness.first_in(
+            self.shows, lambda shown: shown[:2] == ("quib", show) and priority in (None, shown[2]),
+            f"the contact never saw {what}", WAIT)
+        return seen
 
     async def sees_gone(self, what):
         await self.sees("unavailable", what)
+
+    async def sees_gone_of(self, resource, what):
+        """Another resource of the user's gone."""
+        await harness.first_in(self.shows, lambda shown: shown[:2] == (resource, "unavailable"),
+                               f"the contact never saw {what}", WAIT)
 
     async def sees_nick(self, nick, what):
         """The nickname notified by the server (the newest one it sent), and the one asked for now."""
@@ -211,8 +238,10 @@ class Quib:
         self.config_home = os.path.join(net.root, f"config-{len(Quib.started)}")
         os.makedirs(os.path.join(self.config_home, "quib"))
         account = {"jid": jid, "password-file": password_file, "server": f"127.0.0.1:{net.port}"}
+        # ca: True for the test's own authority, False for none, or a file to give instead.
+        ca_file = net.ca if ca is True else ca
         if ca:
-            account["ca"] = net.ca
+            account["ca"] = ca_file
         if from_settings:
             # The account in the settings file, and the choice left to Quib: no Pidgin or Finch here.
             shutil.copy(password_file, os.path.join(self.config_home, "quib", "password"))
@@ -222,7 +251,7 @@ class Quib:
             self.args = ["--messenger", "auto"]
         else:
             self.args = ["--messenger", "xmpp", "--jid", jid, "--password-file", password_file,
-                         "--xmpp-server", account["server"]] + (["--xmpp-ca", net.ca] if ca else [])
+                         "--xmpp-server", account["server"]] + (["--xmpp-ca", ca_file] if ca else [])
         self.args += list(extra)
         self.process = None
         self.events = asyncio.Queue()
@@ -310,6 +339,10 @@ async def refusals(net, good):
     await refused(net, wrong, "the server refused the password", "a wrong password is refused")
     await refused(net, good, "the server's certificate is not trusted", "an untrusted certificate is refused",
                   ca=False)
+    # With an authority given that did not sign it, the message names that file and asks for no other.
+    other = "/etc/ssl/certs/ca-certificates.crt"
+    await refused(net, good, f"neither the system's authorities nor {other} (--xmpp-ca) signed it",
+                  "an untrusted certificate is refused, naming the authority given", ca=other)
 
 
 async def publish_users_nickname(net):
@@ -333,8 +366,9 @@ async def devices_online(net, undo):
 
 
 async def answered_as_it_should(net, quib, ann, phone):
-    priority = await ann.sees("away", "the user away")
-    check(priority == 127, f"Quib's resource has the priority {priority}, not 127")
+    # Signed in below 0, which keeps the offline store; then the priority of the user's other device, online
+    # at 0: Quib's resource never outranks it.
+    await ann.sees("away", "the user away at the priority of the user's device", priority=0)
     await ann.sees_nick(ME_NICK + TAG, "the tagged nickname")
     print("ok: the contact sees the tagged nickname and Away", flush=True)
 
@@ -399,7 +433,7 @@ async def restore_without_nickname(net):
     quib = Quib(net, net.password_file("nobody-password", NOBODY_PASSWORD), jid=NOBODY)
     await quib.start()
     await quib.expect({"event": "nickname", "text": "nobody" + TAG}, {"event": "status", "code": 34})
-    await watcher.sees("away", "nobody away")
+    await watcher.sees("away", "nobody away", priority=0)
     watcher.say("ty", to=NOBODY)
     # Named by the local part: nobody's roster has no name for ann, and ann published no nickname.
     await watcher.expect("ann:) No Problem ", "the reply to ty, the first: the stored hi got none")
@@ -424,14 +458,17 @@ async def as_a_service(net, ann):
     quib.process = await asyncio.create_subprocess_exec(PROGRAM, *quib.args, stdin=subprocess.DEVNULL,
                                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     asyncio.ensure_future(quib.read_errors())
-    asyncio.ensure_future(quib.process.stdout.read())
-    await ann.sees("away", "the user away with Quib as a service")
+    output = asyncio.ensure_future(quib.process.stdout.read())
+    await ann.sees("away", "the user away with Quib as a service", priority=0)
     ann.say("hi")
     await ann.expect("Hello ", "the reply to hi from Quib as a service")
     check(quib.running(), "Quib as a service keeps running without input")
     quib.process.send_signal(signal.SIGTERM)
     code = await within(quib.process.wait(), "Quib ending on SIGTERM")
     check(code == 0, f"Quib ended with {code} on SIGTERM: {quib.errors()}")
+    said = (await within(output, "Quib's standard output")).decode()
+    check("Quib is answering your contacts." in said and "/help" not in said,
+          f"without input, nothing is said of commands: {said!r}")
     await ann.sees_gone("Quib's resource gone after SIGTERM")
     print("ok: as a service, without input, until SIGTERM", flush=True)
 
@@ -495,6 +532,7 @@ async def window_menu_scenario(net, undo):
 
 
 async def scenario(net, undo):
+    undo(net.end)
     if MODE == "window-menu":
         await window_menu_scenario(net, undo)
         return
@@ -538,11 +576,12 @@ async def scenario(net, undo):
 def diagnose(root):
     for started in Quib.started:
         print(f"--- Quib's standard error\n{started.errors()}")
-    harness.show_logs(root, ("prosody.log",), 30)
+    harness.show_logs(root, ("prosody.log", "ejabberd.log"), 30)
 
 
 def main():
-    harness.run(scenario, f"Quib's own XMPP session worked end to end through {MODE}", prefix="quib-xmpp-",
+    harness.run(scenario, f"Quib's own XMPP session worked end to end through {MODE} on {SERVER}",
+                prefix="quib-xmpp-",
                 network=Network, deadline=DEADLINE, started=Quib.started, diagnose=diagnose)
 
 
