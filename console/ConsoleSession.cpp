@@ -7,6 +7,7 @@
 #include "console/JsonInput.h"
 #include "console/Joined.h"
 #include "console/PlainText.h"
+#include "process/FlockFile.h"
 
 namespace quib::console {
 
@@ -42,7 +43,7 @@ ConsoleSession::~ConsoleSession() {
 }
 
 void ConsoleSession::useSettings(const SettingsPlace& place, UserSettings::ProblemReport report) {
-    settings_.emplace(SettingsFile(place.path), place.named, quib_.gate(), std::move(report));
+    settings_.emplace(SettingsFile(place.path), flockLocks(), place.named, quib_.gate(), std::move(report));
     settings_->read();
 }
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "settings/LockedFile.h"
+#include "settings/FileLock.h"
 
 namespace quib {
 
@@ -24,6 +24,13 @@ std::string hexSuffix() {
     std::ostringstream out;
     out << std::hex << random() << random();
     return out.str();
+}
+
+// The file held is still the one at the path, with the text read.
+bool stillAsRead(const HeldFile& held, const FileText& read) {
+    if (!held.stillAtItsPath()) return false;
+    const Result<FileText> now = held.text();
+    return now && now.value() == read;
 }
 
 // Edits begun again because the file changed under them, before one gives up.
@@ -113,7 +120,8 @@ Outcome SettingsFile::write(std::string_view text) const {
     return renamedOver(beside.value(), target.value());
 }
 
-SettingsEdit SettingsFile::edit(const std::function<std::string(std::string_view)>& change) const {
+SettingsEdit SettingsFile::edit(const FileLocks& locks,
+                                const std::function<std::string(std::string_view)>& change) const {
     SettingsEdit edit;
     const auto target = this->target();
     if (!target) {
@@ -121,14 +129,15 @@ SettingsEdit SettingsFile::edit(const std::function<std::string(std::string_view
         return edit;
     }
     for (int attempt = 0; attempt < kEditAttempts; ++attempt) {
-        auto held = LockedFile::open(target.value(), lockWaitSteps_);
-        if (!held) {
-            edit.read = Result<FileText>::failure(held.error());
+        const auto locked = locks.lock(target.value(), lockWaitSteps_);
+        if (!locked) {
+            edit.read = Result<FileText>::failure(locked.error());
             return edit;
         }
+        const HeldFile& held = *locked.value();
         // Replaced while the lock was awaited: the lock is on a file no longer there.
-        if (!held.value().stillAtItsPath()) continue;
-        edit.read = held.value().text();
+        if (!held.stillAtItsPath()) continue;
+        edit.read = held.text();
         if (!edit.read) return edit;
         const FileText& before = edit.read.value();
         edit.edited = change(before.text);
@@ -139,7 +148,7 @@ SettingsEdit SettingsFile::edit(const std::function<std::string(std::string_view
             return edit;
         }
         // Written to or saved over by a program that does not lock, since the read: begin again.
-        if (!held.value().stillAsRead(before)) {
+        if (!stillAsRead(held, before)) {
             std::error_code ignored;
             std::filesystem::remove(beside.value(), ignored);
             continue;

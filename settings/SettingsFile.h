@@ -13,6 +13,8 @@
 
 namespace quib {
 
+class FileLocks;
+
 // The default file for these environment values (null when unset); nothing
 // without a usable home. A relative XDG_CONFIG_HOME is ignored, as the XDG
 // base directories say.
@@ -58,13 +60,13 @@ public:
     // made as needed, its permissions kept and a link followed to its file.
     Outcome write(std::string_view text) const;
     // Reads the file and puts the change of its text in its place as write()
-    // does, holding an advisory lock (flock) on the file from the read to the
-    // rename: a program that locks the file too (and looks, once it holds the
-    // lock, that the file is still the one at the path) never loses a line to
-    // it. Just before the rename the file at the path is checked to be the
+    // does, holding a lock on the file from the read to the rename (the
+    // programs' locks are advisory flocks): a program that locks the file too
+    // (and looks, once it holds the lock, that the file is still the one at
+    // the path) never loses a line to it. Just before the rename the file at the path is checked to be the
     // one read, with the text read; if not (a program that does not lock
     // wrote to it, or an editor saved over it), the edit starts again.
-    SettingsEdit edit(const std::function<std::string(std::string_view)>& change) const;
+    SettingsEdit edit(const FileLocks& locks, const std::function<std::string(std::string_view)>& change) const;
 
 private:
     // Where the text goes: the path, or the file its link leads to.

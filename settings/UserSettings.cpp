@@ -7,8 +7,9 @@
 
 namespace quib {
 
-UserSettings::UserSettings(SettingsFile file, bool named, AnswerGate& gate, ProblemReport report)
-    : file_(std::move(file)), named_(named), gate_(gate), report_(std::move(report)) {}
+UserSettings::UserSettings(SettingsFile file, const FileLocks& locks, bool named, AnswerGate& gate,
+                           ProblemReport report)
+    : file_(std::move(file)), locks_(locks), named_(named), gate_(gate), report_(std::move(report)) {}
 
 void UserSettings::report(std::vector<std::string> lines) const {
     if (!lines.empty() && report_) report_(lines);
@@ -70,7 +71,7 @@ Outcome UserSettings::unmute(std::span<const std::u16string> names) {
 
 Outcome UserSettings::edit(const std::function<std::string(std::string_view)>& change) {
     // The file as it is now, so that an edit the program has not read yet is kept; locked while it is changed.
-    const SettingsEdit done = file_.edit(change);
+    const SettingsEdit done = file_.edit(locks_, change);
     if (!done.read) {
         // The change applies to what was read last, but cannot be saved.
         const FileText before = last_.value_or(FileText{});

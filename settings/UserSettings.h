@@ -13,6 +13,7 @@
 
 #include "common/Outcome.h"
 #include "settings/AnswerGate.h"
+#include "settings/FileLock.h"
 #include "settings/SettingsFile.h"
 
 namespace quib {
@@ -23,8 +24,9 @@ public:
     using ProblemReport = std::function<void(const std::vector<std::string>& lines)>;
 
     // named: the user named the file (--config), so a file that is not there is said;
-    // the default file may well not be there.
-    UserSettings(SettingsFile file, bool named, AnswerGate& gate, ProblemReport report);
+    // the default file may well not be there. The file is locked by the locks
+    // while a change is saved; they outlive the settings.
+    UserSettings(SettingsFile file, const FileLocks& locks, bool named, AnswerGate& gate, ProblemReport report);
 
     const SettingsFile& file() const { return file_; }
     // Whether there are settings to read: the file (named or the default one) is there.
@@ -54,6 +56,7 @@ private:
     void report(std::vector<std::string> lines) const;
 
     SettingsFile file_;
+    const FileLocks& locks_;
     bool named_;
     AnswerGate& gate_;
     ProblemReport report_;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "process/FlockFile.h"
+
 namespace quib::window {
 
 namespace {
@@ -17,14 +19,15 @@ QString pathText(const std::filesystem::path& path) { return QString::fromStdStr
 
 WatchedSettings::WatchedSettings(const SettingsPlace& place, AnswerGate& gate, QObject* parent)
     : QObject(parent),
-      settings_(SettingsFile(place.path), place.named, gate, [this](const std::vector<std::string>& lines) {
-          QStringList problems;
-          for (const std::string& line : lines) {
-              std::cerr << line << '\n';
-              problems.append(QString::fromStdString(line));
-          }
-          emit problemsFound(problems);
-      }) {
+      settings_(SettingsFile(place.path), flockLocks(), place.named, gate,
+                [this](const std::vector<std::string>& lines) {
+                    QStringList problems;
+                    for (const std::string& line : lines) {
+                        std::cerr << line << '\n';
+                        problems.append(QString::fromStdString(line));
+                    }
+                    emit problemsFound(problems);
+                }) {
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, [this] {

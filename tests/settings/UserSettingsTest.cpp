@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Utf.h"
+#include "process/FlockFile.h"
 #include "tests/fakes/FakeClock.h"
 #include "tests/fakes/TempFolder.h"
 
@@ -31,7 +32,7 @@ protected:
     std::vector<std::vector<std::string>> reports;
 
     UserSettings settings(bool named = false) {
-        return UserSettings(SettingsFile(path), named, gate,
+        return UserSettings(SettingsFile(path), flockLocks(), named, gate,
                             [this](const std::vector<std::string>& lines) { reports.push_back(lines); });
     }
     std::string at(int line, const std::string& message) const {

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "common/Utf.h"
+#include "process/FlockFile.h"
 #include "settings/UserSettings.h"
 #include "tests/fakes/TempFolder.h"
 
@@ -88,7 +89,7 @@ TEST(SavingRace, NoLineIsLostBesideAToolThatLocksTheFile) {
     const fs::path path = folder.path() / "quib.conf";
     fakes::writeFile(path, "# the user's own\n");
     AnswerGate gate;
-    UserSettings settings(SettingsFile(path), true, gate, nullptr);
+    UserSettings settings(SettingsFile(path), flockLocks(), true, gate, nullptr);
     settings.read();
 
     std::atomic<bool> done{false};
@@ -144,7 +145,7 @@ TEST(SavingRace, AFileAnotherProgramKeepsLockedIsNotSavedButTheMuteApplies) {
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     AnswerGate gate;
     // No wait for the lock: the test does not sit out the real one.
-    UserSettings settings(SettingsFile(path, 0), true, gate, nullptr);
+    UserSettings settings(SettingsFile(path, 0), flockLocks(), true, gate, nullptr);
     settings.read();
     const Outcome saved = settings.mute(u"Ann");
     EXPECT_FALSE(saved);
