@@ -33,7 +33,11 @@ protected:
     }
     std::string path(const std::vector<std::string>& folders) {
         std::string joined;
-        for (const std::string& folder : folders) joined += (joined.empty() ? "" : ":") + (root_ / folder).string();
+        // Piece by piece: GCC 12 takes "" + a text for an overlapping copy when it optimises.
+        for (const std::string& folder : folders) {
+            if (!joined.empty()) joined += ':';
+            joined += (root_ / folder).string();
+        }
         return joined;
     }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 
 namespace quib {
 namespace {
+
+// The built-in row of a trigger the tests use; every one of them has a row.
+const ReplyRule& builtIn(std::u16string_view trigger) {
+    const ReplyRule* row = replyTable().find(trigger);
+    if (row == nullptr) std::abort();
+    return *row;
+}
 
 using std::chrono::seconds;
 
@@ -167,7 +175,7 @@ TEST_P(OncePerCases, AnswersAContactAgainOnlyOnceThePeriodHasPassed) {
         session.key = m.from;
         fakes::FakeUser user(m.from);
         const std::u16string text = u"hi";
-        EXPECT_EQ(gate.holdBack(session, &user, *replyTable().find(text), text), m.expected)
+        EXPECT_EQ(gate.holdBack(session, &user, builtIn(text), text), m.expected)
             << "message " << i << " from " << toUtf8(m.from) << " at " << m.at.count() << " s";
     }
 }
@@ -234,7 +242,7 @@ TEST_P(AwayCases, TheAwayMessageGoesThroughTheGateAsEveryAnswer) {
         session.key = m.from;
         fakes::FakeUser user(m.from);
         const auto held = m.away ? gate.holdBack(session, &user, GatedAnswer{u"Away", true}, u"call me")
-                                 : gate.holdBack(session, &user, *replyTable().find(u"hi"), u"hi");
+                                 : gate.holdBack(session, &user, builtIn(u"hi"), u"hi");
         EXPECT_EQ(held, m.expected) << "message " << i << " from " << toUtf8(m.from) << " at " << m.at.count()
                                     << " s";
     }
@@ -338,7 +346,7 @@ TEST(GateSettings, APeriodChangedWhileRunningCountsFromTheAnswersGiven) {
     fakes::FakeSession session;
     fakes::FakeUser ann(u"Ann");
     const std::u16string text = u"hi";
-    const ReplyRule& rule = *replyTable().find(text);
+    const ReplyRule& rule = builtIn(text);
     EXPECT_EQ(gate.holdBack(session, &ann, rule, text), std::nullopt);
     clock.elapsed = std::chrono::minutes(20);
     EXPECT_EQ(gate.holdBack(session, &ann, rule, text), HoldReason::OncePer);
@@ -361,7 +369,7 @@ TEST(GateSettings, TheSenderIsAskedItsNameOnlyWhenAListCouldNameIt) {
         fakes::FakeSession session;
         fakes::FakeUser ann(u"Ann");
         const std::u16string text = u"hi";
-        EXPECT_EQ(gate.holdBack(session, &ann, *replyTable().find(text), text), std::nullopt) << c.settings;
+        EXPECT_EQ(gate.holdBack(session, &ann, builtIn(text), text), std::nullopt) << c.settings;
         EXPECT_EQ(ann.userNameCalls, c.nameCalls) << c.settings;
     }
 }
@@ -372,7 +380,7 @@ TEST(GateSettings, ForgettingOldAnswersKeepsEveryOneStillWithinItsPeriod) {
     gate.apply(settingsOf("once-per = 1m"));
     fakes::FakeSession session;
     const std::u16string text = u"hi";
-    const ReplyRule& rule = *replyTable().find(text);
+    const ReplyRule& rule = builtIn(text);
     const auto contact = [](int i) { return fakes::FakeUser(u"contact" + fromUtf8(std::to_string(i))); };
     // Each contact answered once, a second apart: older answers pass out of their period and out of memory,
     // while the one of half a minute ago still holds its contact back.
@@ -396,7 +404,7 @@ TEST(GateSettings, APeriodSwitchedOffAndOnAgainStartsAfresh) {
     fakes::FakeSession session;
     fakes::FakeUser ann(u"Ann");
     const std::u16string text = u"hi";
-    const ReplyRule& rule = *replyTable().find(text);
+    const ReplyRule& rule = builtIn(text);
     gate.apply(settingsOf("once-per = 1h"));
     EXPECT_EQ(gate.holdBack(session, &ann, rule, text), std::nullopt);
     clock.elapsed = std::chrono::minutes(1);

@@ -46,14 +46,23 @@ TEST_F(XmppClientTest, ASignalEndsEveryWaitForTheServerAtOnce) {
     EXPECT_EQ(read.error(), "interrupted by a signal");
 }
 
+// The address of the i-th stranger, put together piece by piece: GCC 12 takes "s" + a text for an
+// overlapping copy when it optimises.
+std::string stranger(int i) {
+    std::string address = "s";
+    address += std::to_string(i);
+    address += "@evil.test";
+    return address;
+}
+
 TEST_F(XmppClientTest, StrangersWhoseNicknameNeverComesDelayNoOneElse) {
     server.roster = {{"ann@example.org", "Ann Example"}};
     server.contactNicks = {{"late@example.net", "Latecomer"}};
-    for (int i = 0; i < 20; ++i) server.unansweredNicks.insert("s" + std::to_string(i) + "@evil.test");
+    for (int i = 0; i < 20; ++i) server.unansweredNicks.insert(stranger(i));
     ASSERT_TRUE(quib.Form_Load().ok());
     for (int i = 0; i < 20; ++i) {
         XmlElement message("message");
-        message.set("from", "s" + std::to_string(i) + "@evil.test/x").set("type", "chat");
+        message.set("from", stranger(i) + "/x").set("type", "chat");
         message.addText("body", "ty");
         server.deliver(message);
     }

@@ -282,6 +282,13 @@ TEST_F(LocalMessengerTest, AConversationRemembersOnlyItsLatestLines) {
     }
 }
 
+// Put together piece by piece: GCC 12 takes u"c" + a text for an overlapping copy when it optimises.
+std::u16string crowdName(std::size_t i) {
+    std::u16string name = u"c";
+    name += fromUtf8(std::to_string(i));
+    return name;
+}
+
 TEST(LocalMessengerContacts, QuietContactsAreForgottenUnlessSomethingStillShowsThem) {
     // Each case sets Ann apart, first of all contacts, then a crowd of new
     // contacts speaks once each: Ann is kept only when forgetting her could be seen.
@@ -304,7 +311,7 @@ TEST(LocalMessengerContacts, QuietContactsAreForgottenUnlessSomethingStillShowsT
         std::shared_ptr<ImSession> held;
         c.setUp(messenger, held);
         for (std::size_t i = 0; i < crowd; ++i) {
-            const std::u16string name = u"c" + fromUtf8(std::to_string(i));
+            const std::u16string name = crowdName(i);
             messenger.addContact(name);
             ASSERT_TRUE(messenger.contactSends(name, u"yo").ok());
             if (i % 7 == 0) {  // heard from again
@@ -316,7 +323,7 @@ TEST(LocalMessengerContacts, QuietContactsAreForgottenUnlessSomethingStillShowsT
         EXPECT_EQ(messenger.conversation(u"Ann").size(), c.kept ? 1U : 0U) << c.what;
         EXPECT_TRUE(messenger.hasContact(u"c0")) << c.what << ": the first of the crowd keeps speaking";
         EXPECT_FALSE(messenger.hasContact(u"c1")) << c.what;
-        const std::u16string latest = u"c" + fromUtf8(std::to_string(crowd - 1));
+        const std::u16string latest = crowdName(crowd - 1);
         EXPECT_EQ(messenger.conversation(latest).size(), 1U) << c.what;
         if (held) {
             EXPECT_TRUE(held->sendText(u"H", u"still works").ok()) << c.what;
