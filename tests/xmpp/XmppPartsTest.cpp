@@ -159,10 +159,12 @@ TEST_F(PasswordFileTest, AProcessHoldingThePasswordMakesNoCoreDump) {
 }
 
 TEST_F(PasswordFileTest, RefusesAFileAnotherUserOwns) {
-    // Only root can give a file away; the tests run as root.
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
-    const std::string path = write("s3cret\n", 0600);
-    ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    // Root gives a file of its own away; any other user is handed one that root owns, which every system has.
+    std::string path = "/etc/passwd";
+    if (::geteuid() == 0) {
+        path = write("s3cret\n", 0600);
+        ASSERT_EQ(::chown(path.c_str(), 4242, 4242), 0);
+    }
     const auto read = readPasswordFile(path);
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().find("belongs to another user"), std::string::npos) << read.error();
