@@ -8,21 +8,14 @@ own, and ended with it. Users and rosters are made through the running node,
 so those given before start() are made as soon as it listens."""
 
 import os
-import socket
 import subprocess
 import time
 
 import scenario
+import server_ports
 
 DOMAIN = "localhost"
 ERL_LIBS = "/usr/lib/x86_64-linux-gnu"
-
-
-def free_port():
-    """A port nothing listens on now, for the port mapper, which takes no socket handed to it."""
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 class Ejabberd:
@@ -36,7 +29,10 @@ class Ejabberd:
         self.spool = os.path.join(root, "ejabberd-spool")
         self.log = os.path.join(root, "ejabberd.log")
         self.node = f"quibtest{os.getpid()}@localhost"
-        self.epmd_port = free_port()
+        # Held for the whole run as the server's port is: a port only found free could be taken by another
+        # run's port mapper before this one listens there (epmd binds with SO_REUSEADDR, so it still can).
+        self.epmd_holder = server_ports.reserve_port()
+        self.epmd_port = self.epmd_holder.getsockname()[1]
         self.process = None
         self.epmd = None
         self.users = {}
@@ -153,3 +149,4 @@ modules:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         scenario.stop_process(self.epmd, self.wait)
         self.epmd = None
+        self.epmd_holder.close()
