@@ -14,16 +14,15 @@ held back, with the address beside any name that is not the user's own.
 Every wait is bounded; every process started here is stopped at the end.
 """
 
-import asyncio
 import functools
-import json
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import scenario as harness  # noqa: E402
+import console_json  # noqa: E402
 import server_ports  # noqa: E402
+from console_json import ConsoleJson  # noqa: E402
 from contact import ScriptedContact  # noqa: E402
 from hostile_xmpp import escape, make_certificates  # noqa: E402
 from prosody import DOMAIN, Prosody  # noqa: E402
@@ -95,49 +94,18 @@ class Writer(ScriptedContact):
         self.send_raw(f"<message to='{ME}/quib' type='chat'><body>hi</body>{named}</message>")
 
 
-class Quib:
-    started = []
-
+class Quib(ConsoleJson):
     def __init__(self, net):
-        Quib.started.append(self)
-        self.config_home = os.path.join(net.root, "config")
-        os.makedirs(os.path.join(self.config_home, "quib"))
-        with open(os.path.join(self.config_home, "quib", "quib.conf"), "w") as f:
+        config_home = os.path.join(net.root, "config")
+        os.makedirs(os.path.join(config_home, "quib"))
+        with open(os.path.join(config_home, "quib", "quib.conf"), "w") as f:
             f.write("answer-only = Ann, dave, boss@localhost\nmute = Boss\n")
-        self.args = [PROGRAM, "--json", "--messenger", "xmpp", "--jid", ME, "--password-file", net.password,
-                     "--xmpp-server", f"127.0.0.1:{net.port}", "--xmpp-ca", net.ca]
-        self.process = None
-        self.events = asyncio.Queue()
-        self.stderr = b""
-
-    async def start(self):
-        env = dict(os.environ, XDG_CONFIG_HOME=self.config_home)
-        self.process = await asyncio.create_subprocess_exec(*self.args, stdin=subprocess.PIPE,
-                                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        asyncio.ensure_future(self.read_events())
-        asyncio.ensure_future(self.read_errors())
-
-    async def read_events(self):
-        while line := await self.process.stdout.readline():
-            self.events.put_nowait(json.loads(line))
-
-    async def read_errors(self):
-        while chunk := await self.process.stderr.read(4096):
-            self.stderr += chunk
-
-    def errors(self):
-        return self.stderr.decode(errors="replace")
+        super().__init__([PROGRAM, "--json", "--messenger", "xmpp", "--jid", ME, "--password-file", net.password,
+                          "--xmpp-server", f"127.0.0.1:{net.port}", "--xmpp-ca", net.ca], config_home)
 
     async def event(self, kinds):
         """The next event of one of these kinds; others before it are dropped."""
-        while True:
-            got = await within(self.events.get(), f"Quib's {kinds} event; its errors: {self.errors()}")
-            if got.get("event") in kinds:
-                return got
-
-    def stop(self):
-        if self.process is not None and self.process.returncode is None:
-            self.process.kill()
+        return await self.next_event(lambda got: got.get("event") in kinds, kinds, WAIT)
 
 
 async def scenario(net, undo):
@@ -162,14 +130,12 @@ async def scenario(net, undo):
             check(got.get("from") == name and got.get("reason") == reason,
                   f"{what}: expected held back as {name!r} ({reason}), got {got}")
         print(f"ok: {what} is {'answered' if kind == 'sent' else 'held back: ' + reason}", flush=True)
-    quib.process.stdin.close()
-    code = await within(quib.process.wait(), "Quib to end")
+    code = await quib.end(WAIT)
     check(code == 0, f"Quib ended with {code}: {quib.errors()}")
 
 
 def diagnose(root):
-    for started in Quib.started:
-        print(f"--- Quib's standard error\n{started.errors()[-3000:]}")
+    console_json.diagnose(Quib.started)
     harness.show_logs(root, ("prosody.log",), 30)
 
 

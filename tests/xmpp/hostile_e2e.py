@@ -18,16 +18,15 @@ names it with its address, since the name is not one the user gave.
 Every wait is bounded; every process started here is stopped at the end.
 """
 
-import asyncio
 import functools
-import json
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import scenario as harness  # noqa: E402
+import console_json  # noqa: E402
 import server_ports  # noqa: E402
+from console_json import ConsoleJson  # noqa: E402
 from hostile_xmpp import HostileServer, make_certificates  # noqa: E402
 from scenario import check  # noqa: E402
 
@@ -85,50 +84,18 @@ class Network:
         self.port_held.close()
 
 
-class Quib:
-    started = []
-
+class Quib(ConsoleJson):
     def __init__(self, net):
-        Quib.started.append(self)
-        self.config_home = os.path.join(net.root, "config")
-        os.makedirs(os.path.join(self.config_home, "quib"))
-        self.args = [PROGRAM, "--json", "--messenger", "xmpp", "--jid", ME, "--password-file", net.password,
-                     "--xmpp-server", f"127.0.0.1:{net.port}", "--xmpp-ca", net.ca]
-        self.process = None
-        self.events = asyncio.Queue()
-        self.stderr = b""
-
-    async def start(self):
-        env = dict(os.environ, XDG_CONFIG_HOME=self.config_home)
-        self.process = await asyncio.create_subprocess_exec(*self.args, stdin=subprocess.PIPE,
-                                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        asyncio.ensure_future(self.read_events())
-        asyncio.ensure_future(self.read_errors())
-
-    async def read_events(self):
-        while line := await self.process.stdout.readline():
-            self.events.put_nowait(json.loads(line))
-
-    async def read_errors(self):
-        while chunk := await self.process.stderr.read(4096):
-            self.stderr += chunk
-
-    def errors(self):
-        return self.stderr.decode(errors="replace")
+        config_home = os.path.join(net.root, "config")
+        os.makedirs(os.path.join(config_home, "quib"))
+        super().__init__([PROGRAM, "--json", "--messenger", "xmpp", "--jid", ME, "--password-file", net.password,
+                          "--xmpp-server", f"127.0.0.1:{net.port}", "--xmpp-ca", net.ca], config_home)
 
     async def event(self, kind, **wanted):
         """The next event of that kind holding what is wanted; others before it are dropped."""
-        while True:
-            got = await within(self.events.get(), f"Quib's {kind} event; its errors: {self.errors()}")
-            if got.get("event") == kind and all(got.get(key) == value for key, value in wanted.items()):
-                return got
-
-    def running(self):
-        return self.process.returncode is None
-
-    def stop(self):
-        if self.process is not None and self.process.returncode is None:
-            self.process.kill()
+        return await self.next_event(
+            lambda got: got.get("event") == kind and all(got.get(key) == value for key, value in wanted.items()),
+            kind, WAIT)
 
 
 async def answers_hi(session, what):
@@ -184,15 +151,13 @@ async def scenario(net, undo):
     check(sent.get("to") == "x (x@evil.test)", f"the console names the stranger by its address too: {sent}")
     print("ok: a stranger whose nickname is never told is answered, named with its address", flush=True)
 
-    quib.process.stdin.close()
-    code = await within(quib.process.wait(), "Quib to end")
+    code = await quib.end(WAIT)
     check(code == 0, f"Quib ended with {code}: {quib.errors()}")
     check(b"secret" not in quib.stderr, "the password never shows")
 
 
 def diagnose(root):
-    for started in Quib.started:
-        print(f"--- Quib's standard error\n{started.errors()[-3000:]}")
+    console_json.diagnose(Quib.started)
 
 
 def main():
