@@ -3,7 +3,10 @@
 // pixel, and a log at its line limit that drops a line at the top for each new
 // one at the bottom passes through another range on the way back to the same
 // look. Whether it changed is looked at once the changes of one turn of the
-// event loop are made. Dragged, clicked or scrolled, it repaints as any bar.
+// event loop are made. When only the slider's ends moved (a conversation's
+// first screens, each line shortening the slider), only the rows about them
+// are drawn again, and never what lies behind the bar, which it covers whole.
+// Dragged, clicked or scrolled, it repaints as any bar.
 #pragma once
 
 #include <QRect>
@@ -18,6 +21,7 @@ public:
     explicit QuietScrollBar(QWidget* parent = nullptr);
 
 protected:
+    bool event(QEvent* event) override;
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
