@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QMetaObject>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
@@ -63,7 +64,27 @@ void QuietScrollBar::checkLooks() {
 }
 
 void QuietScrollBar::paintEvent(QPaintEvent* event) {
-    QScrollBar::paintEvent(event);
+    // Under the pointer or held, a part may be drawn lit or pressed, which the
+    // toolkit's own paint knows; otherwise the style is asked only for the
+    // parts the rows to draw meet (an arrow left out costs its whole drawing).
+    if (underMouse() || isSliderDown()) {
+        QScrollBar::paintEvent(event);
+    } else {
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_None;
+        option.activeSubControls = QStyle::SC_None;
+        const QRect dirty = event->rect();
+        for (const QStyle::SubControl part :
+             {QStyle::SC_ScrollBarGroove, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine,
+              QStyle::SC_ScrollBarAddPage, QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarFirst,
+              QStyle::SC_ScrollBarLast, QStyle::SC_ScrollBarSlider}) {
+            if (style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this).intersects(dirty))
+                option.subControls |= part;
+        }
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+    }
     painted_ = looks();
 }
 
