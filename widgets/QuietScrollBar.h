@@ -9,9 +9,13 @@
 // Dragged, clicked or scrolled, it repaints as any bar.
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QScrollBar>
 #include <optional>
+
+class QPainter;
+class QRegion;
 
 namespace quib::widgets {
 
@@ -38,7 +42,24 @@ private:
     Looks looks() const;
     void checkLooks();
 
+    // The bar as the style drew it whole, and the looks it was drawn at. Its
+    // groove and its slider's body look the same on every row, and a slider's
+    // end the same wherever it lies, so rows away from the arrows are copied
+    // from it rather than drawn by the style again.
+    struct Picture {
+        QImage image;
+        Looks looks;
+        int freeTop = 0;  // the rows the arrows do not reach
+        int freeBottom = -1;
+    };
+    void takePicture();
+    // Draws the rows of the region from the picture; false, drawing nothing,
+    // where one of them cannot be.
+    bool drawFromPicture(QPainter& painter, const QRegion& region, const Looks& now) const;
+    void paintWithStyle(QPainter& painter, const QRect& dirty);
+
     std::optional<Looks> painted_;
+    std::optional<Picture> picture_;
     bool checkPending_ = false;
 };
 

@@ -41,6 +41,8 @@ class QuietScrollBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (QWidget* w : {&window, &plainWindow}) {
+            // Away from the pointer, which would light the part under it.
+            w->move(200, 200);
             w->resize(16, 277);
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
