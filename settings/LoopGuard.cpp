@@ -26,7 +26,7 @@ bool LoopGuard::isEcho(std::u16string_view conversation, std::u16string_view tex
                     [&](const Reply& reply) { return recent(reply) && reply.text == came; }))
         return true;
     // In other case: the last reply come back, or one sent again already, so coming back again.
-    const auto inOtherCase = [&](const Reply& reply) { return recent(reply) && sameFolded(reply.folded, came); };
+    const auto inOtherCase = [&](const Reply& reply) { return recent(reply) && sameFolded(reply.text, came); };
     if (inOtherCase(replies.back())) return true;
     return std::count_if(replies.begin(), replies.end(), inOtherCase) >= 2;
 }
@@ -37,7 +37,7 @@ bool LoopGuard::isRecentReply(std::u16string_view conversation, std::u16string_v
     if (kept == byConversation_.end()) return false;
     const std::u16string_view came = withoutOuterBlanks(text);
     return std::any_of(kept->second.begin(), kept->second.end(), [&](const Reply& reply) {
-        return now - reply.at < kRecentFor && sameFolded(reply.folded, came);
+        return now - reply.at < kRecentFor && sameFolded(reply.text, came);
     });
 }
 
@@ -57,7 +57,7 @@ void LoopGuard::replied(std::u16string_view conversation, std::u16string_view te
     Replies& replies = kept->second;
     if (replies.size() == kRecentReplies) replies.erase(replies.begin());
     const std::u16string_view trimmed = withoutOuterBlanks(text);
-    replies.push_back({std::u16string(trimmed), caseFolded(trimmed), now});
+    replies.push_back({std::u16string(trimmed), now});
     if (byConversation_.size() >= pruneAt_) forgetQuietConversations(now);
 }
 

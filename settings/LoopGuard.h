@@ -49,8 +49,7 @@ public:
 
 private:
     struct Reply {
-        std::u16string text;    // blanks at either end taken off
-        std::u16string folded;  // the same, capitals folded
+        std::u16string text;  // blanks at either end taken off; compared with capitals folded as it stands
         Clock::time_point at;
     };
     // Oldest first; at most kRecentReplies.

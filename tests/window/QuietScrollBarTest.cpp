@@ -41,6 +41,8 @@ class QuietScrollBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (QWidget* w : {&window, &plainWindow}) {
+            // Away from the pointer, which would light the part under it.
+            w->move(200, 200);
             w->resize(16, 277);
             w->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -126,6 +128,45 @@ TEST_F(QuietScrollBarTest, ShowsWhatTheToolkitsOwnBarShowsAfterEveryChange) {
         settle();
         EXPECT_EQ(onScreen(window), onScreen(plainWindow));
     }
+}
+
+TEST_F(QuietScrollBarTest, ShowsWhatTheToolkitsOwnBarShowsAsItsSliderShrinksOrGrows) {
+    // A conversation's first lines: the range grows a line at a time from
+    // nothing, the bar following its end, and a cleared log starts again.
+    const struct {
+        const char* change;
+        int from;
+        int to;
+        int step;
+        bool followed;
+    } runs[] = {
+        {"lines one at a time, followed", 0, 60, 1, true},
+        {"several lines at a time, followed", 60, 200, 7, true},
+        {"lines one at a time, scrolled up", 200, 240, 1, false},
+        {"lines going, followed", 240, 0, -9, true},
+    };
+    for (const auto& run : runs) {
+        for (int maximum = run.from; run.step > 0 ? maximum <= run.to : maximum >= run.to; maximum += run.step) {
+            SCOPED_TRACE(::testing::Message() << run.change << ", range 0-" << maximum);
+            for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain}) {
+                b->setRange(0, maximum);
+                if (run.followed) b->setValue(maximum);
+            }
+            settle();
+            ASSERT_EQ(onScreen(window), onScreen(plainWindow));
+        }
+    }
+}
+
+TEST_F(QuietScrollBarTest, WhatLiesBehindItIsNotRedrawnWithIt) {
+    PaintCounter behind{window};
+    for (int maximum = 0; maximum <= 40; ++maximum) {
+        bar.setRange(0, maximum);
+        bar.setValue(maximum);
+        settle();
+    }
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(behind.paints, 0);
 }
 
 TEST_F(QuietScrollBarTest, AClickInItsTroughMovesAndRedrawsIt) {
