@@ -53,7 +53,7 @@ int runConsole(ConsoleBackend& backend, MessengerKind kind, const ConsoleOptions
         });
     LineReader input(STDIN_FILENO);
     InputLoop loop(session, input, output, std::cerr, caught);
-    std::optional<SettingsWatch> watch;
+    std::optional<FileWatch> watch;
     if (place) {
         watch.emplace(place->path);
         loop.watchSettings(&*watch);

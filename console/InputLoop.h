@@ -25,7 +25,7 @@
 #include "console/ConsoleOutput.h"
 #include "console/ConsoleSession.h"
 #include "console/LineReader.h"
-#include "console/SettingsWatch.h"
+#include "process/FileWatch.h"
 #include "process/CaughtSignals.h"
 
 namespace quib::console {
@@ -39,7 +39,7 @@ public:
 
     LineReader& input() { return input_; }
     // The settings file's watch, waited on beside the rest; it must outlive the loop.
-    void watchSettings(SettingsWatch* watch) { settingsWatch_ = watch; }
+    void watchSettings(FileWatch* watch) { settingsWatch_ = watch; }
     // Readable when the settings file may have changed; -1 when it is not watched.
     int settingsFd() const { return settingsWatch_ != nullptr ? settingsWatch_->fd() : -1; }
     ConsoleOutput& output() { return out_; }
@@ -78,7 +78,7 @@ private:
     ConsoleOutput& out_;
     std::ostream& err_;
     CaughtSignals* caught_;
-    SettingsWatch* settingsWatch_ = nullptr;
+    FileWatch* settingsWatch_ = nullptr;
     std::function<void()> prompt_;
 };
 

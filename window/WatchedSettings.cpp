@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "process/FileWatch.h"
 #include "process/FlockFile.h"
 
 namespace quib::window {
@@ -31,11 +32,22 @@ WatchedSettings::WatchedSettings(const SettingsPlace& place, AnswerGate& gate, Q
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, [this] {
-        watch();
+        if (watcher_) watchWithQt();
         settings_.readIfChanged();
     });
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &WatchedSettings::changedOnDisk);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
+    watch_ = std::make_unique<FileWatch>(place.path);
+    if (watch_->fd() >= 0) {
+        notifier_ = std::make_unique<QSocketNotifier>(watch_->fd(), QSocketNotifier::Read);
+        connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+            // Only what may concern the file puts the reading off: nothing else is watched by name.
+            if (watch_->changed()) changedOnDisk();
+        });
+        return;
+    }
+    watch_.reset();
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    connect(watcher_.get(), &QFileSystemWatcher::fileChanged, this, &WatchedSettings::changedOnDisk);
+    connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
         // The folders further up (a home, /tmp) change all the time for other reasons: their changes
         // never put the reading off, or a busy folder would put it off for good.
         const std::filesystem::path own = std::filesystem::absolute(settings_.file().path()).parent_path();
@@ -43,16 +55,18 @@ WatchedSettings::WatchedSettings(const SettingsPlace& place, AnswerGate& gate, Q
     });
 }
 
+WatchedSettings::~WatchedSettings() = default;
+
 void WatchedSettings::read() {
-    watch();
+    if (watcher_) watchWithQt();
     settings_.read();
 }
 
 void WatchedSettings::changedOnDisk() { settle_.start(); }
 
-void WatchedSettings::watch() {
-    const QStringList watched = watcher_.files() + watcher_.directories();
-    if (!watched.isEmpty()) watcher_.removePaths(watched);
+void WatchedSettings::watchWithQt() {
+    const QStringList watched = watcher_->files() + watcher_->directories();
+    if (!watched.isEmpty()) watcher_->removePaths(watched);
     const std::filesystem::path file = std::filesystem::absolute(settings_.file().path());
     std::error_code error;
     QStringList paths;
@@ -63,7 +77,7 @@ void WatchedSettings::watch() {
         if (std::filesystem::is_directory(folder, error)) paths.append(pathText(folder));
         if (folder == folder.root_path() || folder.empty() || folder == folder.parent_path()) break;
     }
-    if (!paths.isEmpty()) watcher_.addPaths(paths);
+    if (!paths.isEmpty()) watcher_->addPaths(paths);
 }
 
 }  // namespace quib::window
