@@ -246,5 +246,20 @@ TEST(FileWatchWakes, OnlyForChangesThatMayConcernTheFile) {
     }
 }
 
+TEST_F(FileWatchTest, SeesAFolderOfThePathThatIsALinkReplaced) {
+    const fs::path config = folder.path() / "config";
+    for (const char* real : {"real", "other"}) {
+        fs::create_directories(folder.path() / real / "quib");
+        writeFile(folder.path() / real / "quib" / "quib.conf", "mute = Ann\n");
+    }
+    fs::create_directory_symlink(folder.path() / "real", config);
+    FileWatch watch(file);
+    ASSERT_FALSE(readable(watch)) << "nothing has happened yet";
+    fs::create_directory_symlink(folder.path() / "other", folder.path() / "config.new");
+    fs::rename(folder.path() / "config.new", config);
+    EXPECT_TRUE(readable(watch));
+    EXPECT_TRUE(watch.changed());
+}
+
 }  // namespace
 }  // namespace quib
