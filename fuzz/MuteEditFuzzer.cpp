@@ -62,10 +62,22 @@ Settings withoutMutes(Settings settings) {
     return settings;
 }
 
+// A problem's words with the line numbers it names left out: those move up
+// when a line before them goes.
+std::string withoutLineNumbers(std::string message) {
+    static constexpr std::string_view kLine = "on line ";
+    for (std::size_t at = message.find(kLine); at != std::string::npos; at = message.find(kLine, at)) {
+        at += kLine.size();
+        std::size_t end = at;
+        while (end < message.size() && message[end] >= '0' && message[end] <= '9') ++end;
+        message.replace(at, end - at, "N");
+    }
+    return message;
+}
+
 std::vector<std::string> messages(const std::vector<SettingsProblem>& problems) {
     std::vector<std::string> out;
-    for (const SettingsProblem& problem : problems)
-        if (problem.message.find("given on line") == std::string::npos) out.push_back(problem.message);
+    for (const SettingsProblem& problem : problems) out.push_back(withoutLineNumbers(problem.message));
     return out;
 }
 
@@ -98,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EXPECT_PROMISE(!mutes(afterUnmute.settings, folded));
     EXPECT_PROMISE(otherLines(unmuted) == otherLines(text));
     EXPECT_PROMISE(withoutMutes(afterUnmute.settings) == withoutMutes(before.settings));
-    // A line left without names goes, so the lines after it move up: the problems keep their words.
+    // A line left without names goes, so the lines after it move up: the problems keep their words
+    // but for the lines they name.
     EXPECT_PROMISE(messages(afterUnmute.problems) == messages(before.problems));
     return 0;
 }
