@@ -49,8 +49,13 @@ class Subject(round_trips.Subject):
 
     async def start(self, contact):
         await super().start()
-        # Its presence has reached the contact: messages to the bare address go to it now.
-        await contact.sees("away" if self.name != "echo" else "available", f"{self.name} online")
+        # Its presence has reached the contact: messages to the bare address go to it now. Quib's first
+        # presence is below 0, which leaves the offline store to the user's clients; a message sent
+        # before the next one would go to the store, not to Quib.
+        if self.name == "echo":
+            await contact.sees("available", "echo online")
+        else:
+            await contact.sees("away", f"{self.name} online at priority 0", priority=0)
 
     async def stop(self, contact):
         if self.process is None or self.process.returncode is not None:
