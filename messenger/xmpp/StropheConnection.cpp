@@ -234,6 +234,12 @@ std::string StropheConnection::boundAddress() const {
 bool StropheConnection::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;
+    // The run that settled the wait may have left the rest of a record inside libstrophe (what came
+    // with the answer at sign-in, say), where no socket shows it: the program loop's next run takes it.
+    struct ReadNext {
+        StropheConnection& connection;
+        ~ReadNext() { connection.unread_ = connection.state_ != State::None; }
+    } readNext{*this};
     while (!done()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= std::chrono::milliseconds::zero()) return done();
