@@ -1,6 +1,5 @@
 #include "messenger/xmpp/XmppClient.h"
 
-#include <algorithm>
 #include <random>
 #include <utility>
 
