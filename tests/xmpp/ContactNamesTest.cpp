@@ -12,31 +12,20 @@
 #include "messenger/xmpp/XmppNamespaces.h"
 #include "tests/fakes/FakeMessenger.h"
 #include "tests/fakes/FakeXmppConnection.h"
+#include "tests/xmpp/XmppClientFixture.h"
 
 namespace quib::xmpp {
 namespace {
 
-constexpr std::u16string_view kSite = u"quib.example";
-
-class Signed final : public MessengerFactory {
-public:
-    explicit Signed(std::shared_ptr<XmppClient> client) : client_(std::move(client)) {}
-    Result<std::shared_ptr<MessengerClient>> create() override {
-        if (Outcome started = client_->start(); !started)
-            return Result<std::shared_ptr<MessengerClient>>::failure(started);
-        return Result<std::shared_ptr<MessengerClient>>::of(client_);
-    }
-
-private:
-    std::shared_ptr<XmppClient> client_;
-};
+using testing::kSite;
+using testing::StartingFactory;
 
 class ContactNamesTest : public ::testing::Test {
 protected:
     fakes::FakeXmppConnection server;
     std::shared_ptr<XmppClient> client =
         std::make_shared<XmppClient>(server, XmppAddress{"me", "example.org", "quib"}, [](const std::string&) {});
-    Signed factory{client};
+    StartingFactory factory{client};
     const ReplyTable table{kSite};
     fakes::NoWindows windows;
     fakes::FakeCanvas canvas;
